@@ -1,0 +1,79 @@
+#include "app/navigator.h"
+
+#include "app/main_app.h"
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent), _stack(new QStackedLayout(this))
+{
+    _stack->setContentsMargins(0, 0, 0, 0);
+}
+
+void Navigator::push(QWidget* route)
+{
+    _stack->addWidget(route);
+    _stack->setCurrentWidget(route);
+    route->setFocus();
+    emit routesChanged();
+}
+
+void Navigator::replace(QWidget* route)
+{
+    QWidget* old = top();
+    _stack->addWidget(route);
+    _stack->setCurrentWidget(route);
+    if (old)
+        removeRoute(old);
+    route->setFocus();
+    emit routesChanged();
+}
+
+void Navigator::replaceAll(QWidget* route)
+{
+    QList<QWidget*> old;
+    for (int i = 0; i < _stack->count(); ++i)
+        old.append(_stack->widget(i));
+    _stack->addWidget(route);
+    _stack->setCurrentWidget(route);
+    for (QWidget* w : old)
+        removeRoute(w);
+    route->setFocus();
+    emit routesChanged();
+}
+
+void Navigator::pop()
+{
+    QWidget* old = top();
+    if (!old)
+        return;
+    removeRoute(old);
+    if (QWidget* t = top()) {
+        _stack->setCurrentWidget(t);
+        t->setFocus();
+    }
+    emit routesChanged();
+}
+
+bool Navigator::isOnTop(const QWidget* route) const
+{
+    return route && top() == route;
+}
+
+QWidget* Navigator::top() const
+{
+    const int n = _stack->count();
+    return n ? _stack->widget(n - 1) : nullptr;
+}
+
+void Navigator::removeRoute(QWidget* route)
+{
+    _stack->removeWidget(route);
+    route->hide();
+    route->deleteLater();
+}
+
+Navigator* Navigator::of(const QWidget* w)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (auto* m = qobject_cast<const MainApp*>(p))
+            return m->navigator();
+    return nullptr;
+}

@@ -1,0 +1,43 @@
+#include "app/snack_bar.h"
+
+#include "app/main_app.h"
+
+SnackBar::SnackBar(QWidget* window) : QLabel(window)
+{
+    setObjectName(QStringLiteral("snackBar"));
+    setWordWrap(true);
+    setMargin(14);
+    setStyleSheet(QStringLiteral(
+        "QLabel#snackBar { background: #323232; color: white; border-radius: 6px; font-size: 14px; }"));
+    hide();
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void SnackBar::showMessage(const QString& text, int milliseconds)
+{
+    setText(text);
+    place();
+    QLabel::show();
+    raise();
+    _timer.start(milliseconds);
+}
+
+void SnackBar::place()
+{
+    QWidget* w = parentWidget();
+    if (!w)
+        return;
+    const int width = qMin(560, w->width() - 32);
+    const int height = heightForWidth(width);
+    setGeometry((w->width() - width) / 2, w->height() - height - 24, width, height);
+}
+
+void SnackBar::show(const QWidget* w, const QString& text)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (auto* m = qobject_cast<const MainApp*>(p)) {
+            m->snackBar()->showMessage(text);
+            return;
+        }
+}

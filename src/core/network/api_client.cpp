@@ -1,0 +1,177 @@
+#include "core/network/api_client.h"
+
+#include "core/app_settings.h"
+
+#include <QCoroNetworkReply>
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QUrlQuery>
+
+ApiClientSettings ApiClientSettings::defaults()
+{
+    ApiClientSettings s;
+    const QByteArray env = qgetenv("ORDAVIO_API_URL");
+    s.baseUrl = QUrl(QString::fromUtf8(env.isEmpty() ? QByteArray(AppSettings::apiBaseUrl) : env));
+    return s;
+}
+
+struct ApiClient::Outgoing {
+    QByteArray verb;
+    QString path;
+    QueryParams query;
+    std::optional<Json> body;
+    const MultipartForm* form = nullptr;
+    bool rawBytes = false;
+};
+
+ApiClient::ApiClient(ApiClientSettings settings)
+    : _settings(std::move(settings)), _nam(std::make_unique<QNetworkAccessManager>())
+{
+    _headers.append({"Accept", "application/json"});
+}
+
+ApiClient::~ApiClient() = default;
+
+QCoro::Task<ApiResponse> ApiClient::get(const QString& path, const QueryParams& query, bool rawBytes)
+{
+    co_return co_await send({"GET", path, query, std::nullopt, nullptr, rawBytes});
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(const QString& path, std::optional<Json> body)
+{
+    co_return co_await send({"POST", path, {}, std::move(body), nullptr, false});
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(const QString& path, const MultipartForm& form)
+{
+    co_return co_await send({"POST", path, {}, std::nullopt, &form, false});
+}
+
+QCoro::Task<ApiResponse> ApiClient::put(const QString& path, const Json& body)
+{
+    co_return co_await send({"PUT", path, {}, body, nullptr, false});
+}
+
+QCoro::Task<ApiResponse> ApiClient::del(const QString& path, std::optional<Json> body)
+{
+    co_return co_await send({"DELETE", path, {}, std::move(body), nullptr, false});
+}
+
+void ApiClient::setToken(const std::optional<QString>& token)
+{
+    _headers.removeIf([](const auto& h) { return h.first == "Authorization"; });
+    if (token)
+        _headers.append({"Authorization", "Bearer " + token->toUtf8()});
+}
+
+QList<QPair<QByteArray, QByteArray>> ApiClient::defaultHeaders() const
+{
+    return _headers;
+}
+
+QUrl ApiClient::urlFor(const QString& path, const QueryParams& query) const
+{
+    // Paths arrive already percent-encoded by ApiEndpoints; keep them byte for byte so an
+    // encoded "/" stays inside its segment.
+    QByteArray base = _settings.baseUrl.toEncoded();
+    while (base.endsWith('/'))
+        base.chop(1);
+    QUrl url = QUrl::fromEncoded(base + path.toUtf8(), QUrl::StrictMode);
+    if (!query.isEmpty()) {
+        QUrlQuery q;
+        for (const auto& [k, v] : query)
+            q.addQueryItem(QString::fromUtf8(QUrl::toPercentEncoding(k)), QString::fromUtf8(QUrl::toPercentEncoding(v)));
+        url.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    }
+    return url;
+}
+
+QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
+{
+    QNetworkRequest request(urlFor(out.path, out.query));
+    for (const auto& [name, value] : _headers)
+        request.setRawHeader(name, value);
+
+    QNetworkReply* reply = nullptr;
+    if (out.form) {
+        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto& f : out.form->fields) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"").arg(f.name));
+            part.setBody(f.value.toUtf8());
+            multi->append(part);
+        }
+        for (const auto& f : out.form->files) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(f.name, f.fileName));
+            if (!f.contentType.isEmpty())
+                part.setHeader(QNetworkRequest::ContentTypeHeader, f.contentType);
+            part.setBody(f.content);
+            multi->append(part);
+        }
+        reply = _nam->post(request, multi);
+        multi->setParent(reply);
+    } else if (out.body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        reply = _nam->sendCustomRequest(request, out.verb, json::dump(*out.body));
+    } else {
+        reply = _nam->sendCustomRequest(request, out.verb);
+    }
+
+    // Two separate limits: reaching the server and sending the request, then the gaps
+    // between pieces of the answer.
+    QPointer<QNetworkReply> guard(reply);
+    bool timedOut = false;
+    auto* connectTimer = new QTimer(reply);
+    auto* receiveTimer = new QTimer(reply);
+    connectTimer->setSingleShot(true);
+    receiveTimer->setSingleShot(true);
+    QObject::connect(connectTimer, &QTimer::timeout, reply, [&timedOut, reply] { timedOut = true; reply->abort(); });
+    QObject::connect(receiveTimer, &QTimer::timeout, reply, [&timedOut, reply] { timedOut = true; reply->abort(); });
+    auto startReceiving = [connectTimer, receiveTimer, this] {
+        connectTimer->stop();
+        receiveTimer->start(_settings.receiveTimeout);
+    };
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, startReceiving);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, startReceiving);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, startReceiving);
+    connectTimer->start(_settings.connectTimeout);
+
+    co_await reply;
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    connectTimer->stop();
+    receiveTimer->stop();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut || !status.isValid()) {
+        const QString detail = timedOut ? QStringLiteral("tiempo de espera agotado") : reply->errorString();
+        throw RequestError::noResponse(detail);
+    }
+
+    ApiResponse response;
+    response.statusCode = status.toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.bytes = reply->readAll();
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
+    const bool ok = response.statusCode >= 200 && response.statusCode <= 299;
+    if (!out.rawBytes && !response.bytes.isEmpty()) {
+        if (contentType.contains(QLatin1String("json"))) {
+            try {
+                response.data = json::parse(response.bytes);
+            } catch (const FormatoError&) {
+                if (ok)
+                    throw;
+                response.data = Json(response.bytes.toStdString());
+            }
+        } else {
+            response.data = Json(QString::fromUtf8(response.bytes).toStdString());
+        }
+    }
+    if (!ok)
+        throw RequestError::withResponse(std::move(response));
+    co_return response;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/network/request_error.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+struct ApiClientSettings {
+    QUrl baseUrl;
+    std::chrono::milliseconds connectTimeout{8000};
+    std::chrono::milliseconds receiveTimeout{15000};
+
+    // The built-in base URL, or ORDAVIO_API_URL when set.
+    static ApiClientSettings defaults();
+};
+
+// A multipart form body: text fields and files.
+struct MultipartForm {
+    struct Field {
+        QString name;
+        QString value;
+    };
+    struct File {
+        QString name;
+        QString fileName;
+        QString contentType;
+        QByteArray content;
+    };
+    QList<Field> fields;
+    QList<File> files;
+};
+
+using QueryParams = QList<QPair<QString, QString>>;
+
+// The one HTTP client of the shop's API. Never retries; every failure is a RequestError
+// (or a FormatoError when a 2xx answer that claims to be JSON is not).
+class ApiClient {
+public:
+    explicit ApiClient(ApiClientSettings settings = ApiClientSettings::defaults());
+    ~ApiClient();
+
+    QCoro::Task<ApiResponse> get(const QString& path, const QueryParams& query = {}, bool rawBytes = false);
+    QCoro::Task<ApiResponse> post(const QString& path, std::optional<Json> body = std::nullopt);
+    QCoro::Task<ApiResponse> post(const QString& path, const MultipartForm& form);
+    QCoro::Task<ApiResponse> put(const QString& path, const Json& body);
+    QCoro::Task<ApiResponse> del(const QString& path, std::optional<Json> body = std::nullopt);
+
+    // Sets "Authorization: Bearer <token>", or removes it with none.
+    void setToken(const std::optional<QString>& token);
+    // The default headers every request carries.
+    QList<QPair<QByteArray, QByteArray>> defaultHeaders() const;
+    const ApiClientSettings& settings() const { return _settings; }
+
+private:
+    struct Outgoing;
+    QCoro::Task<ApiResponse> send(Outgoing out);
+    QUrl urlFor(const QString& path, const QueryParams& query) const;
+
+    ApiClientSettings _settings;
+    std::unique_ptr<QNetworkAccessManager> _nam;
+    QList<QPair<QByteArray, QByteArray>> _headers;
+};

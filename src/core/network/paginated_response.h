@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/network/json.h"
+
+#include <QList>
+#include <functional>
+
+// One page of a list endpoint. A malformed page is rejected whole.
+template <class T>
+struct PaginatedResponse {
+    QList<T> data;
+    int currentPage = 1;
+    int lastPage = 1;
+
+    static PaginatedResponse fromJson(const Json& j, const std::function<T(const Json&)>& fromJsonT)
+    {
+        json::requireObject(j, "página");
+        const Json* items = json::member(j, "data");
+        if (!items || !items->is_array())
+            throw FormatoError(QStringLiteral("Respuesta inválida del servidor: \"data\" debería ser una lista."));
+        PaginatedResponse page;
+        for (const Json& item : *items)
+            page.data.append(fromJsonT(json::requireObject(item, "data")));
+        page.currentPage = int(json::requireInt(j, "current_page"));
+        page.lastPage = int(json::requireInt(j, "last_page"));
+        json::requireInt(j, "total");
+        return page;
+    }
+};
