@@ -29,7 +29,7 @@ struct ApiClient::Outgoing {
 ApiClient::ApiClient(ApiClientSettings settings)
     : _settings(std::move(settings)), _nam(std::make_unique<QNetworkAccessManager>())
 {
-    _headers.append({"Accept", "application/json"});
+    _headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
 }
 
 ApiClient::~ApiClient() = default;
@@ -63,7 +63,7 @@ void ApiClient::setToken(const std::optional<QString>& token)
 {
     _headers.removeIf([](const auto& h) { return h.first == "Authorization"; });
     if (token)
-        _headers.append({"Authorization", "Bearer " + token->toUtf8()});
+        _headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token->toUtf8()));
 }
 
 QList<QPair<QByteArray, QByteArray>> ApiClient::defaultHeaders() const
