@@ -1,0 +1,121 @@
+#include "core/formato/formato.h"
+
+#include <QTest>
+
+namespace {
+// Independent reference for a whole number of cents: digits grouped from the right.
+QString esperadoDeCentavos(qint64 centavos)
+{
+    const qint64 m = centavos < 0 ? -centavos : centavos;
+    QString entero = QString::number(m / 100);
+    for (qsizetype pos = entero.size() - 3; pos > 0; pos -= 3)
+        entero.insert(pos, QLatin1Char('.'));
+    QString texto = QStringLiteral("$ ") + entero;
+    if (m % 100 != 0)
+        texto += QStringLiteral(",%1").arg(m % 100, 2, 10, QLatin1Char('0'));
+    return centavos < 0 ? QLatin1Char('-') + texto : texto;
+}
+} // namespace
+
+class TstFormato : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pesos_data()
+    {
+        QTest::addColumn<double>("monto");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("miles con centavos") << 1234.5 << QStringLiteral("$ 1.234,50");
+        QTest::newRow("mil justo") << 1000.0 << QStringLiteral("$ 1.000");
+        QTest::newRow("cero") << 0.0 << QStringLiteral("$ 0");
+        QTest::newRow("cinco centavos") << 0.05 << QStringLiteral("$ 0,05");
+        QTest::newRow("tres cifras") << 999.0 << QStringLiteral("$ 999");
+        QTest::newRow("millones redondea") << 1234567.891 << QStringLiteral("$ 1.234.567,89");
+        QTest::newRow("negativo") << -1234.5 << QStringLiteral("-$ 1.234,50");
+        QTest::newRow("negativo que redondea a cero") << -0.004 << QStringLiteral("$ 0");
+        QTest::newRow("medio centavo negativo") << -0.005 << QStringLiteral("-$ 0,01");
+        QTest::newRow("medio centavo positivo") << 0.005 << QStringLiteral("$ 0,01");
+        QTest::newRow("cero negativo") << -0.0 << QStringLiteral("$ 0");
+        QTest::newRow("entero de un millon") << 1000000.0 << QStringLiteral("$ 1.000.000");
+        QTest::newRow("seis cifras sin punto inicial") << 123456.0 << QStringLiteral("$ 123.456");
+        QTest::newRow("centavos con decena") << 10.1 << QStringLiteral("$ 10,10");
+        QTest::newRow("redondea hacia arriba al entero") << 9.999 << QStringLiteral("$ 10");
+    }
+    void pesos()
+    {
+        QFETCH(double, monto);
+        QFETCH(QString, esperado);
+        QCOMPARE(::pesos(monto), esperado);
+    }
+
+    void pesosDeCentavosDivididosPorCien_data()
+    {
+        QTest::addColumn<qint64>("desde");
+        QTest::addColumn<qint64>("hasta");
+        QTest::newRow("negativos chicos") << qint64(-200000) << qint64(0);
+        QTest::newRow("positivos chicos") << qint64(0) << qint64(200000);
+        QTest::newRow("alrededor de un millon de pesos") << qint64(99990000) << qint64(100010000);
+        QTest::newRow("montos grandes") << qint64(123456789000000) << qint64(123456789100000);
+        QTest::newRow("negativos grandes") << qint64(-987654321100000) << qint64(-987654321000000);
+    }
+    void pesosDeCentavosDivididosPorCien()
+    {
+        QFETCH(qint64, desde);
+        QFETCH(qint64, hasta);
+        for (qint64 centavos = desde; centavos <= hasta; ++centavos) {
+            const QString obtenido = ::pesos(double(centavos) / 100);
+            if (obtenido != esperadoDeCentavos(centavos))
+                QFAIL(qPrintable(QStringLiteral("%1 centavos: %2 en vez de %3")
+                                     .arg(centavos)
+                                     .arg(obtenido, esperadoDeCentavos(centavos))));
+        }
+    }
+
+    void fechaLarga_data()
+    {
+        QTest::addColumn<QDate>("fecha");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("domingo 1 de diciembre") << QDate(2024, 12, 1) << QStringLiteral("domingo 1 de diciembre");
+        QTest::newRow("martes 5 de marzo") << QDate(2024, 3, 5) << QStringLiteral("martes 5 de marzo");
+        QTest::newRow("lunes") << QDate(2024, 1, 1) << QStringLiteral("lunes 1 de enero");
+        QTest::newRow("miércoles") << QDate(2025, 9, 10) << QStringLiteral("miércoles 10 de septiembre");
+        QTest::newRow("jueves") << QDate(2024, 2, 29) << QStringLiteral("jueves 29 de febrero");
+        QTest::newRow("viernes") << QDate(2024, 5, 31) << QStringLiteral("viernes 31 de mayo");
+        QTest::newRow("sábado") << QDate(2024, 6, 15) << QStringLiteral("sábado 15 de junio");
+        QTest::newRow("abril") << QDate(2024, 4, 30) << QStringLiteral("martes 30 de abril");
+        QTest::newRow("julio") << QDate(2024, 7, 9) << QStringLiteral("martes 9 de julio");
+        QTest::newRow("agosto") << QDate(2024, 8, 17) << QStringLiteral("sábado 17 de agosto");
+        QTest::newRow("octubre") << QDate(2024, 10, 12) << QStringLiteral("sábado 12 de octubre");
+        QTest::newRow("noviembre") << QDate(2024, 11, 20) << QStringLiteral("miércoles 20 de noviembre");
+    }
+    void fechaLarga()
+    {
+        QFETCH(QDate, fecha);
+        QFETCH(QString, esperado);
+        QCOMPARE(::fechaLarga(fecha), esperado);
+        // The date-time's own fields count, whatever its zone; late at night stays on that day.
+        QCOMPARE(::fechaLarga(QDateTime(fecha, QTime(23, 59))), esperado);
+        QCOMPARE(::fechaLarga(QDateTime(fecha, QTime(0, 0), Qt::UTC)), esperado);
+    }
+
+    void saludo_data()
+    {
+        QTest::addColumn<QTime>("hora");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("medianoche") << QTime(0, 0) << QStringLiteral("Buen día");
+        QTest::newRow("12:59") << QTime(12, 59) << QStringLiteral("Buen día");
+        QTest::newRow("13:00") << QTime(13, 0) << QStringLiteral("Buenas tardes");
+        QTest::newRow("19:59") << QTime(19, 59) << QStringLiteral("Buenas tardes");
+        QTest::newRow("20:00") << QTime(20, 0) << QStringLiteral("Buenas noches");
+        QTest::newRow("23:59") << QTime(23, 59, 59) << QStringLiteral("Buenas noches");
+    }
+    void saludo()
+    {
+        QFETCH(QTime, hora);
+        QFETCH(QString, esperado);
+        QCOMPARE(::saludo(QDateTime(QDate(2024, 3, 5), hora)), esperado);
+    }
+};
+
+QTEST_APPLESS_MAIN(TstFormato)
+#include "tst_formato.moc"
