@@ -36,27 +36,32 @@ ApiClient::~ApiClient() = default;
 
 QCoro::Task<ApiResponse> ApiClient::get(const QString& path, const QueryParams& query, bool rawBytes)
 {
-    co_return co_await send({"GET", path, query, std::nullopt, nullptr, rawBytes});
+    Outgoing out{"GET", path, query, std::nullopt, nullptr, rawBytes};
+    co_return co_await send(std::move(out));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(const QString& path, std::optional<Json> body)
 {
-    co_return co_await send({"POST", path, {}, std::move(body), nullptr, false});
+    Outgoing out{"POST", path, {}, std::move(body), nullptr, false};
+    co_return co_await send(std::move(out));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(const QString& path, const MultipartForm& form)
 {
-    co_return co_await send({"POST", path, {}, std::nullopt, &form, false});
+    Outgoing out{"POST", path, {}, std::nullopt, &form, false};
+    co_return co_await send(std::move(out));
 }
 
 QCoro::Task<ApiResponse> ApiClient::put(const QString& path, const Json& body)
 {
-    co_return co_await send({"PUT", path, {}, body, nullptr, false});
+    Outgoing out{"PUT", path, {}, body, nullptr, false};
+    co_return co_await send(std::move(out));
 }
 
 QCoro::Task<ApiResponse> ApiClient::del(const QString& path, std::optional<Json> body)
 {
-    co_return co_await send({"DELETE", path, {}, std::move(body), nullptr, false});
+    Outgoing out{"DELETE", path, {}, std::move(body), nullptr, false};
+    co_return co_await send(std::move(out));
 }
 
 void ApiClient::setToken(const std::optional<QString>& token)

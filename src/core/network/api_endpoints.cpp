@@ -6,11 +6,10 @@ namespace ApiEndpoints {
 
 QString segment(const QString& id)
 {
-    QByteArray encoded = QUrl::toPercentEncoding(id);
-    // "." and ".." are unreserved but would walk the path.
-    if (!encoded.isEmpty() && encoded.count('.') == encoded.size())
-        encoded.replace(".", "%2E");
-    return QString::fromLatin1(encoded);
+    // "." and ".." cannot be escaped (URLs treat %2E as a dot) and would walk the path.
+    if (id == QLatin1String(".") || id == QLatin1String(".."))
+        throw IdentificadorInvalido(QStringLiteral("Identificador inválido: \"%1\".").arg(id).toStdString());
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
 QString articulo(const QString& id) { return QStringLiteral("/articulos/") + segment(id); }

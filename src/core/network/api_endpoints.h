@@ -1,11 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <stdexcept>
 
 // Paths that carry an identifier. Every identifier is percent-encoded as one path segment,
 // so an id that came from outside can never change which path a signed-in request reaches;
 // ordinary ids (digits, letters, UUIDs) come out unchanged.
 namespace ApiEndpoints {
+
+// An identifier that cannot stand as one path segment ("." or "..").
+class IdentificadorInvalido : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
 
 QString segment(const QString& id);
 

@@ -1,0 +1,205 @@
+#include "core/network/api_client.h"
+#include "core/network/api_endpoints.h"
+#include "support/fake_api_server.h"
+
+#include "support/await.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+namespace {
+// Runs a request to completion and hands back its failure, if any.
+std::optional<RequestError> failureOf(QCoro::Task<ApiResponse> task)
+{
+    try {
+        await(std::move(task));
+    } catch (const RequestError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+class TestApiClient : public QObject {
+    Q_OBJECT
+private slots:
+    void bearerHeaderFollowsSetToken()
+    {
+        FakeApiServer server;
+        server.on("GET", "/me", FakeAnswer::json(Json{{"ok", true}}));
+        ApiClient client(server.clientSettings());
+        const auto initial = client.defaultHeaders();
+
+        client.setToken(std::nullopt);
+        QCOMPARE(client.defaultHeaders(), initial);
+
+        client.setToken(QStringLiteral("abc123"));
+        auto r = await(client.get("/me"));
+        QCOMPARE(r.statusCode, 200);
+        QCOMPARE(r.data["ok"].get<bool>(), true);
+        QCOMPARE(server.requests.last().header("Authorization"), QByteArray("Bearer abc123"));
+        QCOMPARE(server.requests.last().header("Accept"), QByteArray("application/json"));
+
+        client.setToken(std::nullopt);
+        QCOMPARE(client.defaultHeaders(), initial);
+        await(client.get("/me"));
+        QVERIFY(!server.requests.last().headers.contains("authorization"));
+    }
+
+    void noAnswerArrivesAsNoResponse_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("refused") << 0;
+        QTest::newRow("connection closed") << 1;
+        QTest::newRow("stalled past the time-out") << 2;
+    }
+    void noAnswerArrivesAsNoResponse()
+    {
+        QFETCH(int, kind);
+        FakeApiServer server;
+        ApiClientSettings settings = server.clientSettings(2000, 300);
+        if (kind == 0) {
+            QTcpServer probe; // a port nobody listens on any more
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            settings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort()));
+            probe.close();
+        }
+        server.on("GET", "/articulos", kind == 1 ? FakeAnswer::closeConnection() : FakeAnswer::stall());
+        ApiClient client(settings);
+        QElapsedTimer clock;
+        clock.start();
+        auto error = failureOf(client.get("/articulos"));
+        QVERIFY(error.has_value());
+        QVERIFY(!error->hasResponse());
+        QVERIFY(!error->statusCode().has_value());
+        QVERIFY(error->body().is_null());
+        QVERIFY2(clock.elapsed() < 5000, "the receive time-out must end the wait");
+    }
+
+    void errorStatusCarriesStatusAndBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // decoded body as compact JSON
+        QTest::newRow("422 json") << 422 << QByteArray("application/json")
+                                  << QByteArray("{\"message\":\"X\",\"errors\":{\"email\":[\"A\"]}}")
+                                  << "{\"message\":\"X\",\"errors\":{\"email\":[\"A\"]}}";
+        QTest::newRow("500 html page") << 500 << QByteArray("text/html") << QByteArray("<h1>Oops</h1>")
+                                       << "\"<h1>Oops</h1>\"";
+        QTest::newRow("404 broken json") << 404 << QByteArray("application/json") << QByteArray("{nope")
+                                         << "\"{nope\"";
+    }
+    void errorStatusCarriesStatusAndBody()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        FakeApiServer server;
+        server.on("POST", "/clientes", FakeAnswer::raw(status, body, contentType));
+        ApiClient client(server.clientSettings());
+        auto error = failureOf(client.post("/clientes", Json{{"nombre", "Ana"}}));
+        QVERIFY(error.has_value());
+        QVERIFY(error->hasResponse());
+        QCOMPARE(*error->statusCode(), status);
+        QCOMPARE(QString::fromUtf8(json::dump(error->body())), expected);
+    }
+
+    void malformedJsonSuccessIsAFormatError()
+    {
+        FakeApiServer server;
+        server.on("GET", "/me", FakeAnswer::raw(200, "{\"id\":", "application/json"));
+        ApiClient client(server.clientSettings());
+        QVERIFY_THROWS_EXCEPTION(FormatoError, await(client.get("/me")));
+    }
+
+    void bodiesQueryAndMethodsReachTheServer()
+    {
+        FakeApiServer server;
+        server.on("PUT", "/me", FakeAnswer::json(Json::object()));
+        server.on("DELETE", "/x", FakeAnswer::raw(204, {}, {}));
+        server.on("GET", "/articulos", FakeAnswer::json(Json::array()));
+        server.on("POST", "/logo", FakeAnswer::json(Json::object()));
+        ApiClient client(server.clientSettings());
+
+        await(client.put("/me", Json{{"name", "Ana"}, {"precio", 1500}}));
+        QCOMPARE(server.requests.last().body, QByteArray("{\"name\":\"Ana\",\"precio\":1500}"));
+        QCOMPARE(server.requests.last().header("Content-Type"), QByteArray("application/json"));
+
+        auto r = await(client.del("/x", Json{{"device_id", "d1"}}));
+        QCOMPARE(r.statusCode, 204);
+        QVERIFY(r.data.is_null());
+        QCOMPARE(server.requests.last().method, QByteArray("DELETE"));
+        QCOMPARE(server.requests.last().json()["device_id"].get<std::string>(), "d1");
+
+        await(client.get("/articulos", {{"search", "yerba & mate"}, {"page", "2"}}));
+        QCOMPARE(server.requests.last().query.queryItemValue("search", QUrl::FullyDecoded), QStringLiteral("yerba & mate"));
+        QCOMPARE(server.requests.last().query.queryItemValue("page"), QStringLiteral("2"));
+
+        MultipartForm form;
+        form.fields.append(MultipartForm::Field{"nombre", "Kiosco"});
+        form.files.append(MultipartForm::File{"logo", "logo.png", "image/png", QByteArray("\x89PNG", 4)});
+        await(client.post("/logo", form));
+        const auto& req = server.requests.last();
+        QVERIFY(req.header("Content-Type").startsWith("multipart/form-data"));
+        QVERIFY(req.body.contains("name=\"nombre\""));
+        QVERIFY(req.body.contains("filename=\"logo.png\""));
+    }
+
+    void rawBytesAreKeptAsSent()
+    {
+        FakeApiServer server;
+        server.on("GET", "/articulos/exportar", FakeAnswer::raw(200, "codigo;nombre\n1;Yerba\n", "text/csv"));
+        ApiClient client(server.clientSettings());
+        auto r = await(client.get("/articulos/exportar", {}, true));
+        QCOMPARE(r.bytes, QByteArray("codigo;nombre\n1;Yerba\n"));
+    }
+
+    void encodedIdentifierStaysOneSegment_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("slash and space") << "77/12 A" << "/articulos/buscar-codigo/77%2F12%20A";
+        QTest::newRow("query mark") << "a?b=1" << "/articulos/buscar-codigo/a%3Fb%3D1";
+        QTest::newRow("plain code") << "7790001ABC" << "/articulos/buscar-codigo/7790001ABC";
+    }
+    void encodedIdentifierStaysOneSegment()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, path);
+        FakeApiServer server;
+        server.on("GET", path, FakeAnswer::json(Json{{"found", true}}));
+        ApiClient client(server.clientSettings());
+        auto r = await(client.get(ApiEndpoints::articuloBuscarCodigo(id)));
+        QCOMPARE(r.data["found"].get<bool>(), true);
+        QCOMPARE(server.requests.last().path, path);
+    }
+
+    void everyBuilderKeepsPlainIdsAndEncodesTheRest()
+    {
+        using namespace ApiEndpoints;
+        const QList<QString (*)(const QString&)> builders = {
+            articulo, articuloBuscarCodigo, articuloAjustarStock, articuloMovimientos, cliente, clientePagos,
+            clienteCuentaCorriente, clienteEstadisticas, clienteVentas, venta, ventaAnular, ventaNotasCredito,
+            mercadoPagoPaymentIntentStatus, mercadoPagoModoIntegrado, dispositivoReactivar, dispositivoDesactivar,
+            dispositivoCerrarCaja, empleado, proveedor, proveedorPagos, proveedorCuentaCorriente, proveedorCompras,
+            compra, compraAnular, presupuesto, presupuestoAnular, presupuestoConvertirVenta, presupuestoEnlace,
+            presupuestoDuplicar, remito, remitoAnular, remitoConvertirVenta};
+        QCOMPARE(builders.size(), 32);
+        const QString uuid = QStringLiteral("9b2f6a1e-3c4d-4e5f-8a9b-0c1d2e3f4a5b");
+        for (auto build : builders) {
+            const QString plain = build(uuid);
+            QVERIFY(plain.contains(QLatin1Char('/') + uuid));
+            const QString hostile = build(QStringLiteral("1/../../admin"));
+            QVERIFY2(hostile == QString(plain).replace(uuid, QStringLiteral("1%2F..%2F..%2Fadmin")), qPrintable(hostile));
+            QVERIFY_THROWS_EXCEPTION(IdentificadorInvalido, build(QStringLiteral("..")));
+        }
+        QCOMPARE(ventaAnular(QStringLiteral("42")), QStringLiteral("/ventas/42/anular"));
+        QCOMPARE(mercadoPagoModoIntegrado(QStringLiteral("PAX A910")),
+                 QStringLiteral("/tenant/mercadopago/devices/PAX%20A910/modo-integrado"));
+    }
+};
+
+QTEST_MAIN(TestApiClient)
+#include "tst_api_client.moc"
