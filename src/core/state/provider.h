@@ -12,6 +12,8 @@
 
 #include <any>
 #include <chrono>
+#include <coroutine>
+#include <stdexcept>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +51,21 @@ private:
     AsyncValue<T> _state = AsyncValue<T>::loading();
 };
 
+// What a load or a Ref sees once its provider was disposed (sign-out, auto-dispose, container gone).
+class ProviderDisposed : public std::runtime_error {
+public:
+    ProviderDisposed() : std::runtime_error("La carga se canceló.") {}
+};
+
+// Awaits the next changed() (or destruction) of a notifier. Resumes from the event loop, so the
+// awaiting coroutine never runs inside the container's own bookkeeping.
+struct NextChange {
+    QPointer<Notifier> notifier;
+    bool await_ready() const noexcept { return notifier.isNull(); }
+    void await_suspend(std::coroutine_handle<> waiting);
+    void await_resume() const noexcept {}
+};
+
 // How a failed load is retried: the delay before retry number `retryCount` (0-based), or none to give up.
 using RetryPolicy = std::function<std::optional<std::chrono::milliseconds>(int retryCount, std::exception_ptr)>;
 
@@ -70,27 +87,34 @@ struct ProviderOptions {
     RetryPolicy retry = defaultRetry; // future providers only
 };
 
+// What a builder gets. An asynchronous builder may keep using it after its element was
+// disposed: every call then throws ProviderDisposed instead of touching freed memory.
 class Ref {
 public:
-    Ref(ProviderContainer& c, Element& e) : _container(c), _element(e) {}
+    Ref(ProviderContainer& c, Element& e);
 
     template <class P>
     auto watch(const P& provider);
     template <class P>
     auto read(const P& provider);
     void onDispose(std::function<void()> fn);
-    ProviderContainer& container() { return _container; }
+    ProviderContainer& container();
 
 private:
+    Element& element();
+
     ProviderContainer& _container;
     Element& _element;
+    std::shared_ptr<bool> _alive;
 };
 
 // One built provider inside one container.
 class Element {
 public:
     Element(ProviderContainer& c, const ProviderBase& p) : container(c), provider(p) {}
-    virtual ~Element() = default;
+    virtual ~Element();
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
 
     // Builds the value when there is none. May throw (the builder's failure).
     virtual void ensureBuilt() = 0;
@@ -99,11 +123,16 @@ public:
     virtual void refresh() { invalidate(false); }
     virtual std::shared_ptr<void> value() const = 0;
     virtual bool built() const = 0;
+    // Cuts the element from its value before disposal: nothing it started may call back into it.
+    virtual void detach() { QObject::disconnect(notifierConnection); }
 
     void runDisposers();
-    void clearDependencies();
     void notifyListeners();
     void attachNotifier(Notifier* n);
+    // A rebuild keeps the old dependencies alive until the new ones are known, so an
+    // auto-disposed dependency that is watched again is not thrown away in between.
+    std::vector<const ProviderBase*> beginRebuild();
+    void endRebuild(const std::vector<const ProviderBase*>& previous);
 
     ProviderContainer& container;
     const ProviderBase& provider;
@@ -112,6 +141,8 @@ public:
     std::vector<std::function<void()>> disposers;
     std::map<int, std::function<void()>> listeners;
     QMetaObject::Connection notifierConnection;
+    // False once destroyed; lets callbacks and Refs notice that the element is gone.
+    const std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 class ProviderBase {
@@ -163,8 +194,19 @@ public:
     {
         if (_value)
             return;
-        Ref ref(container, *this);
-        _value = _builder(ref);
+        const auto previous = beginRebuild();
+        try {
+            Ref ref(container, *this);
+            _value = _builder(ref);
+        } catch (...) {
+            // A failed build leaves nothing behind: no pending clean-up, no dependency.
+            runDisposers();
+            auto partial = beginRebuild();
+            partial.insert(partial.end(), previous.begin(), previous.end());
+            endRebuild(partial);
+            throw;
+        }
+        endRebuild(previous);
         if constexpr (std::is_base_of_v<Notifier, T>)
             attachNotifier(_value.get());
     }
@@ -174,7 +216,6 @@ public:
             return;
         QObject::disconnect(notifierConnection);
         runDisposers();
-        clearDependencies();
         _value.reset();
         notifyListeners();
     }
@@ -201,7 +242,7 @@ public:
     using Builder = std::function<QCoro::Task<T>(Ref&)>;
 
     FutureValue(Element& e, Builder b, RetryPolicy retry)
-        : _element(e), _builder(std::move(b)), _retry(std::move(retry))
+        : _element(&e), _builder(std::move(b)), _retry(std::move(retry))
     {
     }
 
@@ -214,30 +255,62 @@ public:
         run(_generation);
     }
 
+    // The element is being disposed: loads in flight and pending retries are dropped. Wakes
+    // whoever awaits future(), which then settles with ProviderDisposed.
+    void detach()
+    {
+        if (!_element)
+            return;
+        _element = nullptr;
+        ++_generation;
+        if (this->state().isLoading)
+            emit this->changed();
+    }
+    bool isDetached() const { return _element == nullptr; }
+
     // Resolves when the current load (with its retries) has settled.
     QCoro::Task<AsyncValue<T>> future()
     {
         QPointer<FutureValue> self(this);
-        while (self && self->state().isLoading)
-            co_await qCoro(self.data(), &Notifier::changed);
-        co_return self ? self->state() : AsyncValue<T>::loading();
+        while (self && self->state().isLoading && !self->isDetached())
+            co_await NextChange{self.data()};
+        if (!self)
+            co_return AsyncValue<T>::failure(std::make_exception_ptr(ProviderDisposed()));
+        if (self->state().isLoading)
+            co_return AsyncValue<T>::failure(std::make_exception_ptr(ProviderDisposed()), self->state().value);
+        co_return self->state();
     }
 
 private:
     QCoro::Task<void> runTask(int generation)
     {
         QPointer<FutureValue> self(this);
+        Element* element = _element;
+        if (!element)
+            co_return;
+        // The builder's coroutine refers to its closure; this copy lives as long as this frame,
+        // even when the FutureValue is destroyed while the load is in flight.
+        auto builder = _builder;
         std::exception_ptr failure;
         std::optional<T> result;
         try {
-            _element.clearDependencies();
-            Ref ref(_element.container, _element);
-            result = co_await _builder(ref);
+            Ref ref(element->container, *element);
+            const auto previous = element->beginRebuild();
+            std::optional<QCoro::Task<T>> task;
+            try {
+                task.emplace(builder(ref)); // runs up to the builder's first suspension
+            } catch (...) {
+                element->endRebuild(previous);
+                throw;
+            }
+            element->endRebuild(previous);
+            element = nullptr; // may be freed from here on; Ref guards itself
+            result = co_await std::move(*task);
         } catch (...) {
             failure = std::current_exception();
         }
         if (!self || generation != _generation)
-            co_return; // a newer load took over, or the container dropped us
+            co_return; // a newer load took over, or the element or container dropped us
         if (!failure) {
             this->setState(AsyncValue<T>::data(std::move(*result)));
             co_return;
@@ -255,7 +328,7 @@ private:
     }
     void run(int generation) { runTask(generation); }
 
-    Element& _element;
+    Element* _element;
     Builder _builder;
     RetryPolicy _retry;
     int _generation = 0;
@@ -294,8 +367,9 @@ public:
         if (_value)
             return;
         _value = std::make_shared<FutureValue<T>>(*this, _builder, provider.options().retry);
-        attachNotifier(_value.get());
+        // Connected after the first load starts: creating the element is not a change to report.
         _value->load(false);
+        attachNotifier(_value.get());
     }
     void invalidate(bool dependencyChanged) override
     {
@@ -306,11 +380,14 @@ public:
     }
     std::shared_ptr<void> value() const override { return _value; }
     bool built() const override { return _value != nullptr; }
-    ~FutureElement() override
+    void detach() override
     {
+        Element::detach();
         if (_value)
-            QObject::disconnect(notifierConnection);
+            _value->detach();
     }
+    // Whoever still holds the FutureValue must not reach this element through it.
+    ~FutureElement() override { detach(); }
 
 private:
     typename FutureValue<T>::Builder _builder;
@@ -354,20 +431,7 @@ private:
 
 // ---- the container ------------------------------------------------------------------------------
 
-class ProviderSubscription {
-public:
-    ProviderSubscription() = default;
-    ProviderSubscription(ProviderContainer* c, const ProviderBase* p, int id) : _c(c), _p(p), _id(id) {}
-    ProviderSubscription(ProviderSubscription&& o) noexcept { *this = std::move(o); }
-    ProviderSubscription& operator=(ProviderSubscription&& o) noexcept;
-    ~ProviderSubscription() { close(); }
-    void close();
-
-private:
-    ProviderContainer* _c = nullptr;
-    const ProviderBase* _p = nullptr;
-    int _id = 0;
-};
+class ProviderSubscription;
 
 class ProviderContainer : public QObject {
     Q_OBJECT
@@ -386,8 +450,9 @@ public:
         return FutureProvider<T>::cast(element(p).value());
     }
 
-    // Calls onChange (in `context`'s lifetime) whenever the provider's value is replaced or
-    // its notifier reports a change. The provider is built at once.
+    // Calls onChange whenever the provider's value is replaced or its notifier reports a change,
+    // until the subscription is closed or `context` (when given) is destroyed. The provider is
+    // built at once; a builder's failure propagates.
     ProviderSubscription listen(const ProviderBase& p, QObject* context, std::function<void()> onChange);
 
     // Invalidation: dependants are rebuilt; a future provider reloads keeping its previous value.
@@ -404,14 +469,21 @@ public:
     }
     template <class T>
     void overrideWith(const FutureProvider<T>& p, typename FutureProvider<T>::Builder b) { _overrides[&p] = std::any(std::move(b)); }
+    template <class T>
+    void overrideWithValue(const FutureProvider<T>& p, T v)
+    {
+        overrideWith(p, typename FutureProvider<T>::Builder([v](Ref&) -> QCoro::Task<T> { co_return v; }));
+    }
 
-    // Drops every provider that holds a shop's data (sign-out, another user or business).
+    // Drops every provider that holds a shop's data (sign-out, another user or business): their
+    // clean-ups run, dependants rebuild, listeners are told and follow to the next element.
     void dropShopData();
 
     bool isAlive(const ProviderBase& p) const { return _elements.count(&p) > 0; }
 
     // Internal, for Ref and Element.
     Element& element(const ProviderBase& p);
+    Element* existing(const ProviderBase* p) const;
     void dispose(Element* e);
     void maybeAutoDispose(Element* e);
     void removeListener(const ProviderBase* p, int id);
@@ -421,20 +493,42 @@ signals:
     void shopDataDropped();
 
 private:
+    void disposeAll(const std::vector<const ProviderBase*>& providers);
+    bool hasListener(const ProviderBase* p, int id) const;
+
     std::map<const ProviderBase*, std::unique_ptr<Element>> _elements;
     std::map<const ProviderBase*, std::any> _overrides;
     std::map<const ProviderBase*, std::map<int, std::function<void()>>> _orphanListeners;
+    std::map<int, QMetaObject::Connection> _contextWatches;
     int _nextListener = 1;
     bool _disposing = false;
+};
+
+// Ends its listener when destroyed or closed; harmless once the container is gone.
+class ProviderSubscription {
+public:
+    ProviderSubscription() = default;
+    ProviderSubscription(ProviderContainer* c, const ProviderBase* p, int id) : _c(c), _p(p), _id(id) {}
+    ProviderSubscription(ProviderSubscription&& o) noexcept { *this = std::move(o); }
+    ProviderSubscription& operator=(ProviderSubscription&& o) noexcept;
+    ~ProviderSubscription() { close(); }
+    void close();
+    bool isActive() const { return _c && _id; }
+
+private:
+    QPointer<ProviderContainer> _c;
+    const ProviderBase* _p = nullptr;
+    int _id = 0;
 };
 
 template <class P>
 auto Ref::watch(const P& provider)
 {
+    Element& self = element();
     Element& dep = _container.element(provider);
-    if (&dep != &_element) {
-        dep.dependents.insert(&_element);
-        _element.dependencies.insert(&dep);
+    if (*_alive && &dep != &self) {
+        dep.dependents.insert(&self);
+        self.dependencies.insert(&dep);
     }
     return P::cast(dep.value());
 }
@@ -442,5 +536,6 @@ auto Ref::watch(const P& provider)
 template <class P>
 auto Ref::read(const P& provider)
 {
+    element();
     return P::cast(_container.element(provider).value());
 }
