@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs a command with a fresh, unlocked Secret Service in a throw-away home.
+# Call it inside `dbus-run-session --`.
+set -euo pipefail
+export HOME="$(mktemp -d)"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_RUNTIME_DIR="$HOME/run"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+printf 'clave-de-prueba' | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null
+trap 'rm -rf "$HOME"' EXIT
+"$@"
