@@ -1,0 +1,86 @@
+#include "core/navigation/app_section.h"
+
+#include "models/user_model.h"
+#include "screens/placeholder/seccion_pendiente_screen.h"
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin_comercio");
+
+enum class Regla { siempre, permiso, admin };
+
+struct Definicion {
+    AppSection section;
+    const char* label;
+    const char* icon;
+    QRgb color;
+    Regla regla;
+    const char* permiso;
+};
+
+// Screens of later areas open through the placeholder until they exist.
+std::function<QWidget*(ProviderContainer&)> pendiente(AppSection s)
+{
+    return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };
+}
+
+const Definicion kSecciones[] = {
+    {AppSection::nuevaVenta, "Nueva Venta", "point_of_sale", 0xFF3D4FA8, Regla::permiso, "ingresar_ventas"},
+    {AppSection::articulos, "Artículos", "inventory_2", 0xFFE0913D, Regla::siempre, nullptr},
+    {AppSection::clientes, "Clientes", "people", 0xFF8B5FE0, Regla::siempre, nullptr},
+    {AppSection::ventas, "Ventas", "receipt_long", 0xFF1FA6A6, Regla::permiso, "consultar_ventas"},
+    {AppSection::caja, "Caja", "point_of_sale_outlined", 0xFFE0637A, Regla::siempre, nullptr},
+    {AppSection::perfil, "Perfil", "person", 0xFF6C7A94, Regla::admin, nullptr},
+    {AppSection::empleados, "Empleados", "badge", 0xFF4F9D6E, Regla::admin, nullptr},
+    {AppSection::proveedores, "Proveedores", "local_shipping", 0xFF3D7A9E, Regla::siempre, nullptr},
+    {AppSection::compras, "Compras", "shopping_cart", 0xFFB5892C, Regla::permiso, "ingresar_compras"},
+    {AppSection::reportes, "Reportes", "bar_chart", 0xFF6E5AA8, Regla::permiso, "ver_reportes"},
+    {AppSection::presupuestos, "Presupuestos", "request_quote", 0xFF5C7CE0, Regla::permiso, "consultar_ventas"},
+    {AppSection::remitos, "Remitos", "local_shipping_outlined", 0xFF3D9E7A, Regla::permiso, "consultar_ventas"},
+    {AppSection::notasCredito, "Notas de crédito", "assignment_return", 0xFFCC5B5B, Regla::permiso, "consultar_ventas"},
+};
+
+bool visiblePara(const Definicion& d, const UserModel* user)
+{
+    switch (d.regla) {
+    case Regla::siempre: return true;
+    case Regla::permiso: return user && user->hasPermission(QString::fromLatin1(d.permiso));
+    case Regla::admin: return user && user->hasRole(kAdmin);
+    }
+    return false;
+}
+
+AppSectionEntry entryDe(const Definicion& d, const UserModel* user)
+{
+    return AppSectionEntry{
+        .builder = pendiente(d.section),
+        .color = d.color,
+        .icon = QString::fromLatin1(d.icon),
+        .label = QString::fromUtf8(d.label),
+        .section = d.section,
+        .visible = visiblePara(d, user),
+    };
+}
+
+} // namespace
+
+QString appSectionKey(AppSection section)
+{
+    static const char* const keys[] = {"nuevaVenta", "articulos", "clientes", "ventas", "caja",
+                                       "perfil", "empleados", "proveedores", "compras", "reportes",
+                                       "presupuestos", "remitos", "notasCredito"};
+    return QString::fromLatin1(keys[int(section)]);
+}
+
+QList<AppSectionEntry> buildAppSections(const UserModel* user)
+{
+    QList<AppSectionEntry> entries;
+    for (const Definicion& d : kSecciones)
+        entries.append(entryDe(d, user));
+    return entries;
+}
+
+AppSectionEntry appSectionEntry(AppSection section, const UserModel* user)
+{
+    return entryDe(kSecciones[int(section)], user);
+}

@@ -1,0 +1,231 @@
+#include "core/widgets/app_text_field.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kFieldHeight = 52;
+constexpr int kMaxErrorLines = 3;
+constexpr qreal kFloatSize = 12;
+constexpr qreal kRestSize = 15;
+}
+
+// Paints the outline and the label; the line edit sits inside without a frame of its own.
+class AppTextField::Frame : public QWidget {
+public:
+    explicit Frame(AppTextField* owner) : QWidget(owner), _owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppFieldColors& c = AppTheme::of(this).field;
+        QLineEdit* edit = _owner->_edit;
+        const bool focused = edit->hasFocus();
+        const bool hasError = !_owner->_errorText.isEmpty();
+        const bool floating = focused || !edit->text().isEmpty();
+
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal topPad = kFloatSize / 2 + 1;
+        const QRectF box = QRectF(rect()).adjusted(1, topPad, -1, -1);
+        QPainterPath outline;
+        outline.addRoundedRect(box, 10, 10);
+        if (c.fill.alpha() > 0)
+            p.fillPath(outline, c.fill);
+
+        QFont labelFont = AppTheme::font(floating ? kFloatSize : kRestSize,
+                                         floating && c.floatingLabelBold ? QFont::Bold : QFont::Normal);
+        const QFontMetricsF fm(labelFont);
+        const QString label = fm.elidedText(_owner->_label, Qt::ElideRight, box.width() - 32);
+        QRectF labelRect;
+        if (floating)
+            labelRect = QRectF(box.left() + 12, 0, fm.horizontalAdvance(label) + 8, fm.height());
+        else
+            labelRect = QRectF(box.left() + 13, box.top(), box.width() - 26, box.height());
+
+        QColor border = focused ? c.focusBorder : c.border;
+        if (hasError)
+            border = c.error;
+        const qreal width = focused ? c.focusWidth : 1.0;
+        p.save();
+        if (floating && !label.isEmpty()) {
+            QRegion clip(rect());
+            clip -= QRegion(labelRect.toAlignedRect());
+            p.setClipRegion(clip);
+        }
+        p.setPen(QPen(border, width));
+        p.setBrush(Qt::NoBrush);
+        const qreal inset = width / 2;
+        p.drawRoundedRect(box.adjusted(inset - 0.5, inset - 0.5, 0.5 - inset, 0.5 - inset), 10, 10);
+        p.restore();
+
+        QColor labelColor = c.label;
+        if (floating && focused)
+            labelColor = c.floatingLabel;
+        if (hasError)
+            labelColor = c.error;
+        p.setFont(labelFont);
+        p.setPen(labelColor);
+        if (floating)
+            p.drawText(labelRect, Qt::AlignCenter, label);
+        else
+            p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
+    }
+
+private:
+    AppTextField* _owner;
+};
+
+AppTextField::AppTextField(Options options, QWidget* parent)
+    : QWidget(parent), _frame(new Frame(this)), _edit(new QLineEdit(_frame)), _error(new QLabel(this)),
+      _label(options.label), _errorText(options.errorText)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(_frame);
+    column->addWidget(_error);
+    _frame->setFixedHeight(kFieldHeight + int(kFloatSize / 2) + 1);
+
+    auto* row = new QHBoxLayout(_frame);
+    row->setContentsMargins(14, int(kFloatSize / 2) + 2, 6, 1);
+    row->setSpacing(4);
+    row->addWidget(_edit, 1);
+
+    _edit->setObjectName(QStringLiteral("appTextFieldInput"));
+    _edit->setFrame(false);
+    _edit->setFont(AppTheme::font(15));
+    _edit->setAccessibleName(options.label);
+    _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The field is meant for dark screens: its typed text is always white; "•" hides a password.
+    _edit->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: transparent; border: none; padding: 0; color: #FFFFFF;"
+        " selection-background-color: %1; lineedit-password-character: 8226; }")
+                             .arg(QColor::fromRgba(AppColors::orange).name()));
+    _edit->installEventFilter(this);
+    connect(_edit, &QLineEdit::textChanged, _frame, qOverload<>(&QWidget::update));
+    if (options.onSubmitted)
+        connect(_edit, &QLineEdit::returnPressed, this,
+                [this, cb = options.onSubmitted] { cb(_edit->text()); });
+
+    Qt::InputMethodHints hints = Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+    switch (options.teclado.value_or(TecladoTipo::texto)) {
+    case TecladoTipo::texto: break;
+    case TecladoTipo::email: hints |= Qt::ImhEmailCharactersOnly; break;
+    case TecladoTipo::numero: hints |= Qt::ImhFormattedNumbersOnly; break;
+    case TecladoTipo::telefono: hints |= Qt::ImhDialableCharactersOnly; break;
+    case TecladoTipo::url: hints |= Qt::ImhUrlCharactersOnly; break;
+    }
+    _edit->setInputMethodHints(hints);
+    _edit->setProperty("autofillHints", options.autofillHints);
+
+    if (options.suffix) {
+        _suffix = options.suffix;
+        _suffix->setParent(_frame);
+        _suffix->setFocusPolicy(Qt::TabFocus);
+        row->addWidget(_suffix);
+    }
+
+    _error->setObjectName(QStringLiteral("appTextFieldError"));
+    _error->setWordWrap(true);
+    _error->setFont(AppTheme::font(12));
+    _error->setContentsMargins(14, 0, 14, 0);
+    setOculto(options.oculto);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusProxy(_edit);
+    applyColors();
+    updateError();
+}
+
+void AppTextField::setLabel(const QString& label)
+{
+    _label = label;
+    _edit->setAccessibleName(label);
+    _frame->update();
+}
+
+void AppTextField::setOculto(bool oculto)
+{
+    _edit->setEchoMode(oculto ? QLineEdit::Password : QLineEdit::Normal);
+    Qt::InputMethodHints hints = _edit->inputMethodHints();
+    hints.setFlag(Qt::ImhSensitiveData, oculto);
+    hints.setFlag(Qt::ImhHiddenText, oculto);
+    _edit->setInputMethodHints(hints);
+}
+
+void AppTextField::setErrorText(const QString& text)
+{
+    _errorText = text;
+    updateError();
+    _frame->update();
+}
+
+QString AppTextField::shownErrorText() const
+{
+    return _error->text();
+}
+
+void AppTextField::updateError()
+{
+    _error->setVisible(!_errorText.isEmpty());
+    if (_errorText.isEmpty()) {
+        _error->clear();
+        return;
+    }
+    const int width = qMax(40, this->width() - 28);
+    QTextLayout layout(_errorText, _error->font());
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    QList<QTextLine> lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(line);
+    }
+    layout.endLayout();
+    if (lines.size() <= kMaxErrorLines) {
+        _error->setText(_errorText);
+        return;
+    }
+    const QTextLine last = lines[kMaxErrorLines - 1];
+    const QString head = _errorText.left(last.textStart());
+    const QString tail = _errorText.mid(last.textStart()).simplified();
+    const QString cut = _error->fontMetrics().elidedText(tail, Qt::ElideRight, width);
+    _error->setText(head + cut);
+}
+
+void AppTextField::applyColors()
+{
+    QPalette pal = _error->palette();
+    pal.setColor(QPalette::WindowText, AppTheme::of(this).field.error);
+    _error->setPalette(pal);
+}
+
+bool AppTextField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        _frame->update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppTextField::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    updateError();
+}
+
+void AppTextField::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ParentChange || e->type() == QEvent::PaletteChange)
+        applyColors();
+}
