@@ -1,0 +1,301 @@
+#include "controllers/auth_controller.h"
+
+#include "core/network/request_error.h"
+#include "providers/auth_providers.h"
+#include "services/auth_repository.h"
+
+#include <QCoroTimer>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcAuth, "ordavio.auth")
+
+AuthController::AuthController(ProviderContainer& container, Espera espera)
+    : _container(&container), _espera(std::move(espera))
+{
+    if (!_espera)
+        _espera = [](std::chrono::milliseconds delay) -> QCoro::Task<void> { co_await QCoro::sleepFor(delay); };
+    QTimer::singleShot(0, this, [this] { build(); });
+}
+
+std::optional<std::chrono::milliseconds> AuthController::_reintentoDeSesion(int retryCount, std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const RequestError& e) {
+        if (e.hasResponse())
+            return std::nullopt;
+    } catch (...) {
+    }
+    if (retryCount >= 1)
+        return std::nullopt;
+    return std::chrono::milliseconds(500);
+}
+
+std::shared_ptr<AuthRepository> AuthController::_repo() const
+{
+    if (!_container)
+        throw ProviderDisposed();
+    return _container->read(authRepositoryProvider);
+}
+
+std::shared_ptr<PendingTenantSelectionNotifier> AuthController::_pending() const
+{
+    if (!_container)
+        return nullptr;
+    return _container->read(pendingTenantSelectionProvider);
+}
+
+QCoro::Task<void> AuthController::build()
+{
+    QPointer<AuthController> self(this);
+    const int generacion = ++_generacion;
+    setState(AsyncValue<Sesion>::loading(state().value));
+    for (int intento = 0;; ++intento) {
+        Sesion user;
+        std::exception_ptr error;
+        try {
+            auto repo = _repo();
+            user = co_await repo->tryAutoLogin();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!self || generacion != _generacion)
+            co_return;
+        if (!error) {
+            setState(AsyncValue<Sesion>::data(std::move(user)));
+            co_return;
+        }
+        const auto delay = _reintentoDeSesion(intento, error);
+        if (!delay) {
+            _fallar(error);
+            co_return;
+        }
+        co_await _espera(*delay); // the state stays loading meanwhile
+        if (!self || generacion != _generacion)
+            co_return;
+    }
+}
+
+QCoro::Task<void> AuthController::login(QString email, QString password)
+{
+    QPointer<AuthController> self(this);
+    ++_generacion;
+    setState(AsyncValue<Sesion>::loading(state().value));
+    std::optional<LoginResult> result;
+    std::exception_ptr error;
+    try {
+        auto repo = _repo();
+        result = co_await repo->login(email, password);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _handleLoginResult(result, error, [email, password](const QList<TenantOption>& tenants) {
+        return std::optional<PendingTenantSelection>(PendingPasswordSelection{email, password, tenants});
+    });
+}
+
+QCoro::Task<void> AuthController::selectTenant(QString tenantId)
+{
+    QPointer<AuthController> self(this);
+    const auto holder = _pending();
+    if (!holder || !holder->state())
+        co_return;
+    const PendingTenantSelection pending = *holder->state();
+    ++_generacion;
+    setState(AsyncValue<Sesion>::loading(state().value));
+    std::optional<LoginResult> result;
+    std::exception_ptr error;
+    try {
+        auto repo = _repo();
+        if (const auto* google = std::get_if<PendingGoogleDesktopSelection>(&pending))
+            result = co_await repo->selectTenantForGoogle(google->ticket, tenantId);
+        else if (const auto* password = std::get_if<PendingPasswordSelection>(&pending))
+            result = co_await repo->login(password->email, password->password, tenantId);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    // A further request for a choice ends it: no new pending choice.
+    _handleLoginResult(result, error, [](const QList<TenantOption>&) { return std::optional<PendingTenantSelection>(); });
+}
+
+QCoro::Task<void> AuthController::loginWithGoogleDesktop()
+{
+    try {
+        if (!_container)
+            co_return;
+        auto google = _container->read(googleAuthServiceProvider);
+        co_await google->signInDesktop();
+    } catch (const std::exception& e) {
+        qCWarning(lcAuth) << "No se pudo iniciar el ingreso con Google:" << e.what();
+    }
+}
+
+QCoro::Task<void> AuthController::completeGoogleLoginDesktop(QString token)
+{
+    co_await _ingresar([token](AuthRepository& repo) { return repo.loginWithToken(token); });
+}
+
+void AuthController::pendingGoogleTenantSelectionDesktop(QString ticket, QList<TenantOption> tenants)
+{
+    if (const auto holder = _pending())
+        holder->set(PendingGoogleDesktopSelection{std::move(ticket), std::move(tenants)});
+}
+
+QCoro::Task<void> AuthController::registrar(Json body)
+{
+    co_await _ingresar([body](AuthRepository& repo) { return repo.registrar(body); });
+}
+
+QCoro::Task<void> AuthController::_ingresar(std::function<QCoro::Task<UserModel>(AuthRepository&)> pedido)
+{
+    QPointer<AuthController> self(this);
+    ++_generacion;
+    setState(AsyncValue<Sesion>::loading(state().value));
+    std::optional<UserModel> user;
+    std::exception_ptr error;
+    try {
+        auto repo = _repo();
+        user = co_await pedido(*repo);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _olvidarContrasena();
+    if (error)
+        _fallar(error);
+    else
+        _iniciarSesion(std::move(*user));
+}
+
+QCoro::Task<void> AuthController::logout()
+{
+    QPointer<AuthController> self(this);
+    ++_generacion;
+    std::exception_ptr failure;
+    try {
+        auto repo = _repo();
+        co_await repo->logout();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        _olvidarContrasena();
+        _soltarDatosDelComercio();
+        setState(AsyncValue<Sesion>::data(std::nullopt));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AuthController::refrescarUsuario()
+{
+    QPointer<AuthController> self(this);
+    const int generacion = _generacion;
+    std::optional<UserModel> user;
+    try {
+        auto repo = _repo();
+        user = co_await repo->obtenerUsuarioActual();
+    } catch (const std::exception& e) {
+        qCDebug(lcAuth) << "No se pudo refrescar el usuario:" << e.what();
+    } catch (...) {
+    }
+    if (!self || !user || generacion != _generacion)
+        co_return;
+    _actualizarUsuario(std::move(*user));
+}
+
+QCoro::Task<void> AuthController::actualizarPerfil(QString name)
+{
+    co_await _reemplazarUsuario([name](AuthRepository& repo) { return repo.actualizarPerfil(name); });
+}
+
+QCoro::Task<void> AuthController::aceptarContrato(QString version)
+{
+    co_await _reemplazarUsuario([version](AuthRepository& repo) { return repo.aceptarContrato(version); });
+}
+
+QCoro::Task<void> AuthController::_reemplazarUsuario(std::function<QCoro::Task<UserModel>(AuthRepository&)> pedido)
+{
+    QPointer<AuthController> self(this);
+    const int generacion = _generacion;
+    auto repo = _repo();
+    UserModel user = co_await pedido(*repo);
+    if (self && generacion == _generacion)
+        _actualizarUsuario(std::move(user));
+}
+
+void AuthController::_handleLoginResult(
+    const std::optional<LoginResult>& result, std::exception_ptr error,
+    const std::function<std::optional<PendingTenantSelection>(const QList<TenantOption>&)>& pendiente)
+{
+    if (error || !result) {
+        // The typed password is not kept past a failed attempt.
+        _olvidarContrasena();
+        _fallar(error ? error : std::make_exception_ptr(FormatoError(QStringLiteral("Sin respuesta."))));
+        return;
+    }
+    if (const auto* loggedIn = std::get_if<LoggedIn>(&*result)) {
+        if (const auto holder = _pending())
+            holder->clear();
+        _iniciarSesion(loggedIn->user);
+        return;
+    }
+    const auto& needs = std::get<NeedsTenantSelection>(*result);
+    _quedarSinSesion();
+    if (const auto holder = _pending())
+        holder->set(pendiente(needs.tenants));
+}
+
+void AuthController::_iniciarSesion(UserModel user)
+{
+    // A new session may be another person or another business: nothing of the last one stays.
+    _soltarDatosDelComercio();
+    setState(AsyncValue<Sesion>::data(std::move(user)));
+}
+
+void AuthController::_quedarSinSesion()
+{
+    if (usuarioDe(state()))
+        _soltarDatosDelComercio();
+    setState(AsyncValue<Sesion>::data(std::nullopt));
+}
+
+void AuthController::_actualizarUsuario(UserModel user)
+{
+    const UserModel* previous = usuarioDe(state());
+    if (!previous || previous->id != user.id)
+        _soltarDatosDelComercio();
+    setState(AsyncValue<Sesion>::data(std::move(user)));
+}
+
+void AuthController::_fallar(std::exception_ptr error)
+{
+    setState(AsyncValue<Sesion>::failure(std::move(error), state().value));
+}
+
+void AuthController::_olvidarContrasena()
+{
+    const auto holder = _pending();
+    if (holder && holder->state() && std::holds_alternative<PendingPasswordSelection>(*holder->state()))
+        holder->clear();
+}
+
+void AuthController::_soltarDatosDelComercio()
+{
+    if (!_container)
+        return;
+    try {
+        _container->dropShopData();
+    } catch (const std::exception& e) {
+        qCWarning(lcAuth) << "Falló la limpieza de los datos del comercio:" << e.what();
+    } catch (...) {
+        qCWarning(lcAuth) << "Falló la limpieza de los datos del comercio.";
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/network/json.h"
+#include "core/state/provider.h"
+#include "models/login_result.h"
+
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class AuthRepository;
+
+// The pending business choice; the business-choice screen calls clear() when it is left, so the
+// typed password does not outlive it.
+class PendingTenantSelectionNotifier : public Notifier {
+public:
+    const std::optional<PendingTenantSelection>& state() const { return _state; }
+    void set(std::optional<PendingTenantSelection> pending)
+    {
+        _state = std::move(pending);
+        emit changed();
+    }
+    void clear() { set(std::nullopt); }
+
+private:
+    std::optional<PendingTenantSelection> _state;
+};
+
+// The session: loading, data (the signed-in user, or none when signed out) or error. Loading
+// and error keep the user of the data state before them.
+class AuthController : public AsyncNotifier<std::optional<UserModel>> {
+public:
+    using Sesion = std::optional<UserModel>;
+    // Waits the given time (the restore's retry); tests pass one that returns at once.
+    using Espera = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+
+    // Starts the restore from the stored token on the next turn of the event loop, so whoever
+    // reads the controller first always sees the loading state and then its end.
+    explicit AuthController(ProviderContainer& container, Espera espera = {});
+
+    // The restore (with its one retry); the operations below never fail unless stated.
+    QCoro::Task<void> build();
+    QCoro::Task<void> login(QString email, QString password);
+    QCoro::Task<void> selectTenant(QString tenantId);
+    QCoro::Task<void> loginWithGoogleDesktop();
+    QCoro::Task<void> completeGoogleLoginDesktop(QString token);
+    void pendingGoogleTenantSelectionDesktop(QString ticket, QList<TenantOption> tenants);
+    // `register` is a C++ keyword; the body is the registration form's JSON.
+    QCoro::Task<void> registrar(Json body);
+    // Always ends signed out here; a failure of the protected store is thrown after that.
+    QCoro::Task<void> logout();
+    QCoro::Task<void> refrescarUsuario();
+    // These two pass their failure to the caller and leave the state as it was.
+    QCoro::Task<void> actualizarPerfil(QString name);
+    QCoro::Task<void> aceptarContrato(QString version);
+
+    // Once, after 500 ms, unless the failure carried an HTTP answer.
+    static std::optional<std::chrono::milliseconds> _reintentoDeSesion(int retryCount, std::exception_ptr error);
+
+private:
+    std::shared_ptr<AuthRepository> _repo() const;
+    std::shared_ptr<PendingTenantSelectionNotifier> _pending() const;
+    // A sign-in that ends with a user: loading, then the user or the failure.
+    QCoro::Task<void> _ingresar(std::function<QCoro::Task<UserModel>(AuthRepository&)> pedido);
+    // Same session, new user object; a failure goes to the caller.
+    QCoro::Task<void> _reemplazarUsuario(std::function<QCoro::Task<UserModel>(AuthRepository&)> pedido);
+    void _handleLoginResult(const std::optional<LoginResult>& result, std::exception_ptr error,
+                            const std::function<std::optional<PendingTenantSelection>(const QList<TenantOption>&)>& pendiente);
+    void _iniciarSesion(UserModel user);
+    void _quedarSinSesion();
+    void _actualizarUsuario(UserModel user);
+    void _fallar(std::exception_ptr error);
+    void _olvidarContrasena();
+    void _soltarDatosDelComercio();
+
+    QPointer<ProviderContainer> _container;
+    Espera _espera;
+    // Bumped by every sign-in-type operation: a restore or a refresh that finishes later
+    // must not overwrite what a newer operation set (a refresh must not sign back in after logout).
+    int _generacion = 0;
+};
+
+// The signed-in user of a session state, or null.
+inline const UserModel* usuarioDe(const AsyncValue<std::optional<UserModel>>& state)
+{
+    return state.value && *state.value ? &**state.value : nullptr;
+}

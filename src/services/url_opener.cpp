@@ -1,0 +1,17 @@
+#include "services/url_opener.h"
+
+#include <QDesktopServices>
+
+bool UrlOpener::esWeb(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QStringLiteral("https") || scheme == QStringLiteral("http"));
+}
+
+bool DesktopUrlOpener::openUrl(const QUrl& url)
+{
+    // A local file or another scheme handler must never be started from here.
+    if (!esWeb(url))
+        return false;
+    return QDesktopServices::openUrl(url);
+}

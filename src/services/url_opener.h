@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QUrl>
+
+// Opens an address in the user's browser. Only http and https addresses are ever opened.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    // False when the address was refused or the system could not open it.
+    virtual bool openUrl(const QUrl& url) = 0;
+
+    static bool esWeb(const QUrl& url);
+};
+
+// The system's browser, through QDesktopServices.
+class DesktopUrlOpener : public UrlOpener {
+public:
+    bool openUrl(const QUrl& url) override;
+};
