@@ -128,6 +128,9 @@ private slots:
         field.show();
         QVERIFY(QTest::qWaitForWindowExposed(&field));
         QCOMPARE(field.lineEdit()->echoMode(), QLineEdit::Password);
+        field.setText(QStringLiteral("abc"));
+        QCOMPARE(field.lineEdit()->displayText(), QStringLiteral("\u2022\u2022\u2022"));
+        field.setText(QString());
         QVERIFY(field.lineEdit()->inputMethodHints().testFlag(Qt::ImhNoPredictiveText));
         QCOMPARE(field.findChild<QToolButton*>(QStringLiteral("verClave")), suffix);
         QCOMPARE(field.lineEdit()->palette().color(QPalette::Text), QColor(Qt::white));

@@ -125,6 +125,8 @@ QLabel#appTitleBarTitle { color: #FFFFFF; font-size: 16px; font-weight: bold; }
 QFrame#appTitleBar QToolButton:hover { background: ${white10}; }
 QFrame#homeTopBar { background: ${navy}; border: none; }
 QFrame#homeTopBar QToolButton:hover { background: ${white10}; }
+QFrame#homeTopBar QLabel { color: #FFFFFF; }
+QFrame#homeTopBar QLabel[secondary="true"] { color: ${lavender}; }
 QScrollArea#appSidebar { background: #FFFFFF; border: none; border-right: 1px solid ${border}; }
 QWidget#appSidebarList { background: #FFFFFF; }
 )";

@@ -8,10 +8,26 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
+
+// Hidden text shows "•" (the Fusion default is a larger disc).
+class BulletStyle : public QProxyStyle {
+public:
+    BulletStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return 0x2022;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 constexpr int kFieldHeight = 52;
 constexpr int kMaxErrorLines = 3;
 constexpr qreal kFloatSize = 12;
@@ -105,11 +121,14 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     _edit->setFont(AppTheme::font(15));
     _edit->setAccessibleName(options.label);
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    // The field is meant for dark screens: its typed text is always white; "•" hides a password.
+    // The field is meant for dark screens: its typed text is always white.
     _edit->setStyleSheet(QStringLiteral(
         "QLineEdit { background: transparent; border: none; padding: 0; color: #FFFFFF;"
-        " selection-background-color: %1; lineedit-password-character: 8226; }")
+        " selection-background-color: %1; }")
                              .arg(QColor::fromRgba(AppColors::orange).name()));
+    auto* bullets = new BulletStyle;
+    bullets->setParent(_edit);
+    _edit->setStyle(bullets);
     _edit->installEventFilter(this);
     connect(_edit, &QLineEdit::textChanged, _frame, qOverload<>(&QWidget::update));
     if (options.onSubmitted)

@@ -105,14 +105,8 @@ HomeTopBar::HomeTopBar(const UserModel* user, std::function<void()> onSignOut, Q
     });
     row->addWidget(_salir);
 
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    setPalette(pal);
-    for (QLabel* l : {producto, _rol}) {
-        QPalette lp = l->palette();
-        lp.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::lavender));
-        l->setPalette(lp);
-    }
+    producto->setProperty("secondary", true);
+    _rol->setProperty("secondary", true);
     setUser(user);
 }
 

@@ -5,6 +5,7 @@
 #include "core/theme/material_icon.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -51,7 +52,7 @@ SeccionPendienteScreen::SeccionPendienteScreen(ProviderContainer& container, App
     auto* card = new QFrame(body);
     card->setProperty("card", true);
     card->setMaximumWidth(460);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(10);
@@ -62,7 +63,7 @@ SeccionPendienteScreen::SeccionPendienteScreen(ProviderContainer& container, App
     titulo->setFont(AppTheme::font(22, QFont::Bold));
     titulo->setAlignment(Qt::AlignCenter);
     column->addWidget(titulo);
-    auto* texto = new QLabel(QStringLiteral("Esta sección todavía no está disponible en esta versión."), card);
+    auto* texto = new QLabel(QStringLiteral("Esta sección todavía no está disponible."), card);
     texto->setFont(AppTheme::font(15));
     texto->setAlignment(Qt::AlignCenter);
     texto->setWordWrap(true);
@@ -70,7 +71,12 @@ SeccionPendienteScreen::SeccionPendienteScreen(ProviderContainer& container, App
     tp.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::slate));
     texto->setPalette(tp);
     column->addWidget(texto);
-    centre->addWidget(card, 0, Qt::AlignHCenter);
+    // The card takes up to its maximum width; the stretches share what is left.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
+    centre->addLayout(row);
     centre->addStretch(2);
 
     AppScaffoldConfig config;

@@ -1,0 +1,622 @@
+#include "core/offline/sync_service.h"
+
+#include "core/network/api_client.h"
+#include "core/offline/operaciones_pendientes.h"
+#include "services/secure_storage_service.h"
+#include "services/sync_api_service.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kUltimoPull = QStringLiteral("last_pull_at");
+const QString kPendiente = QStringLiteral("pendiente");
+const QString kFallida = QStringLiteral("fallida");
+
+[[noreturn]] void fallar(const char* key, const char* que)
+{
+    throw FormatoError(QStringLiteral("Dato inválido al sincronizar: \"%1\" debe ser %2.")
+                           .arg(QString::fromUtf8(key), QString::fromUtf8(que)));
+}
+
+// The member, or nullptr when absent or null.
+const Json* valor(const Json& o, const char* key)
+{
+    const auto it = o.find(key);
+    return it == o.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::optional<QString> textoOpt(const Json& o, const char* key)
+{
+    const Json* v = valor(o, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        fallar(key, "un texto");
+    return QString::fromStdString(v->get_ref<const std::string&>());
+}
+QString texto(const Json& o, const char* key)
+{
+    auto v = textoOpt(o, key);
+    if (!v)
+        fallar(key, "un texto");
+    return std::move(*v);
+}
+
+// A whole number: written without fraction or exponent.
+std::optional<qint64> enteroOpt(const Json& o, const char* key)
+{
+    const Json* v = valor(o, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_integer()) {
+        if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            fallar(key, "un número entero");
+        return v->get<qint64>();
+    }
+    fallar(key, "un número entero");
+}
+qint64 entero(const Json& o, const char* key)
+{
+    auto v = enteroOpt(o, key);
+    if (!v)
+        fallar(key, "un número entero");
+    return *v;
+}
+
+// Any number, its fraction dropped.
+std::optional<qint64> truncadoOpt(const Json& o, const char* key)
+{
+    const Json* v = valor(o, key);
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_integer())
+        return enteroOpt(o, key);
+    if (v->is_number_float()) {
+        const double d = std::trunc(v->get<double>());
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            fallar(key, "un número");
+        return qint64(d);
+    }
+    fallar(key, "un número");
+}
+
+bool booleano(const Json& o, const char* key, bool siFalta)
+{
+    const Json* v = valor(o, key);
+    if (!v)
+        return siFalta;
+    if (!v->is_boolean())
+        fallar(key, "verdadero o falso");
+    return v->get<bool>();
+}
+
+std::optional<QDateTime> fechaOpt(const Json& o, const char* key)
+{
+    auto t = textoOpt(o, key);
+    if (!t)
+        return std::nullopt;
+    return SyncService::_fechaDeServidor(*t, key);
+}
+QDateTime fecha(const Json& o, const char* key)
+{
+    auto v = fechaOpt(o, key);
+    if (!v)
+        fallar(key, "una fecha");
+    return std::move(*v);
+}
+
+QString nombreDeOperacion(const QString& tipo)
+{
+    if (tipo == TipoOperacion::crearCliente)
+        return QStringLiteral("alta de cliente");
+    if (tipo == TipoOperacion::crearVenta)
+        return QStringLiteral("venta");
+    if (tipo == TipoOperacion::abrirCaja)
+        return QStringLiteral("apertura de caja");
+    if (tipo == TipoOperacion::registrarMovimiento)
+        return QStringLiteral("movimiento de caja");
+    if (tipo == TipoOperacion::cerrarCaja)
+        return QStringLiteral("cierre de caja");
+    return tipo;
+}
+
+// Answers that say nothing about the operation itself: an expired session, a time-out, too
+// many requests, a server fault. The operation waits for the next run instead of being dropped.
+bool esPasajero(int status)
+{
+    return status == 401 || status == 408 || status == 429 || (status >= 500 && status <= 599);
+}
+
+QString mensajeDe(const std::exception_ptr& e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return QStringLiteral("Error desconocido");
+    }
+}
+
+// One list merged in one transaction. The ids of the local rows still waiting for the server
+// are read inside it, before anything is written, and those rows are left alone.
+template <class Convert, class Skip>
+QCoro::Task<void> fusionar(std::shared_ptr<AppDatabase> db, std::shared_ptr<const Json> lista, const char* tabla,
+                           bool respetarPendientes, Convert convert, Skip saltar)
+{
+    if (!lista || lista->empty())
+        co_return;
+    auto fusion = [lista, tabla, respetarPendientes, convert, saltar](Tx& tx) {
+        QSet<QString> pendientes;
+        if (respetarPendientes) {
+            const auto filas = tx.query(
+                QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"pendiente_sync\" = 1").arg(QString::fromUtf8(tabla)));
+            for (const auto& f : filas)
+                pendientes.insert(f.values().front().toString());
+        }
+        for (const Json& el : *lista) {
+            if (!el.is_object())
+                throw FormatoError(QStringLiteral("Dato inválido al sincronizar: un elemento de \"%1\" no es un objeto.")
+                                       .arg(QString::fromUtf8(tabla)));
+            if (!pendientes.isEmpty()) {
+                const auto it = el.find("id");
+                if (it != el.end() && it->is_string() && pendientes.contains(json::str(*it)))
+                    continue;
+            }
+            if (saltar(el))
+                continue;
+            tx.insertOrReplace(convert(el));
+        }
+    };
+    auto tarea = db->transaction(std::move(fusion));
+    co_await std::move(tarea);
+}
+
+constexpr auto nunca = [](const Json&) { return false; };
+
+// The list under `key` of "changes": none when absent or null; anything but a list ends the run.
+std::shared_ptr<const Json> listaDe(const std::shared_ptr<const Json>& respuesta, const Json* changes, const char* key)
+{
+    if (!changes)
+        return nullptr;
+    const Json* v = valor(*changes, key);
+    if (!v)
+        return nullptr;
+    if (!v->is_array())
+        throw FormatoError(QStringLiteral("Dato inválido al sincronizar: \"%1\" no es una lista.").arg(QString::fromUtf8(key)));
+    return std::shared_ptr<const Json>(respuesta, v);
+}
+
+} // namespace
+
+SyncService::SyncService(std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncApiService> api,
+                         std::shared_ptr<SecureStorageService> storage, std::shared_ptr<ApiClient> client)
+    : _db(std::move(db)), _api(std::move(api)), _storage(std::move(storage)), _client(std::move(client))
+{
+}
+
+QCoro::Task<void> SyncService::sincronizar()
+{
+    QStringList rechazos;
+    std::exception_ptr fallo;
+    try {
+        rechazos = co_await _reproducirOperacionesPendientes();
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (!fallo) {
+        try {
+            co_await _pushPendientes();
+            co_await _pull();
+        } catch (...) {
+            fallo = std::current_exception();
+        }
+    }
+    if (rechazos.isEmpty()) {
+        if (fallo)
+            std::rethrow_exception(fallo);
+        co_return;
+    }
+    QString texto = rechazos.size() == 1
+                        ? QStringLiteral("El servidor rechazó una operación guardada sin conexión (%1).").arg(rechazos.front())
+                        : QStringLiteral("El servidor rechazó %1 operaciones guardadas sin conexión (%2).")
+                              .arg(rechazos.size())
+                              .arg(rechazos.join(QStringLiteral("; ")));
+    if (fallo)
+        texto += QStringLiteral(" Además: ") + mensajeDe(fallo);
+    throw OperacionesRechazadasError(texto);
+}
+
+QCoro::Task<QStringList> SyncService::_reproducirOperacionesPendientes()
+{
+    QStringList rechazos;
+    const SqlParams pendientes{kPendiente};
+    auto lectura = _db->select<OperacionesPendiente>(QStringLiteral("estado = ?"), pendientes, QStringLiteral("id ASC"));
+    const auto filas = co_await std::move(lectura);
+    for (const auto& op : filas) {
+        const Json payload = json::parse(op.payload.toUtf8());
+        if (!payload.is_object())
+            throw FormatoError(QStringLiteral("La operación guardada %1 no es un objeto JSON.").arg(op.id));
+
+        std::optional<RequestError> error;
+        try {
+            auto envio = _reproducirUna(op.tipoOperacion, payload);
+            co_await std::move(envio);
+        } catch (const RequestError& e) {
+            error = e;
+        }
+
+        if (!error) {
+            // Together: a crash between them must not leave the entity flagged without its queue row.
+            auto hecho = [op](Tx& tx) {
+                tx.deleteWhere<OperacionesPendiente>(QStringLiteral("id = ?"), {op.id});
+                _marcarEntidadSincronizada(tx, op.tipoOperacion, op.entidadLocalId);
+            };
+            auto borrado = _db->transaction(std::move(hecho));
+            co_await std::move(borrado);
+            continue;
+        }
+        if (!error->hasResponse() || esPasajero(*error->statusCode()))
+            break; // this one and the later ones wait, in order, for the next run
+
+        QString texto = error->body().is_null() ? QString::fromUtf8(error->what()) : _textoDeError(error->body());
+        if (texto.isEmpty())
+            texto = QStringLiteral("Error desconocido");
+        OperacionesPendientesCompanion marca;
+        marca.intentos = op.intentos + 1;
+        marca.ultimoError = std::optional<QString>(texto);
+        marca.estado = kFallida;
+        const SqlParams porId{op.id};
+        auto marcado = _db->update(marca, QStringLiteral("id = ?"), porId);
+        co_await std::move(marcado);
+        rechazos.append(nombreDeOperacion(op.tipoOperacion) + QStringLiteral(": ") + texto);
+    }
+    co_return rechazos;
+}
+
+QCoro::Task<void> SyncService::_reproducirUna(QString tipoOperacion, Json payload)
+{
+    const QString ruta = rutaDeOperacion(tipoOperacion);
+    if (ruta.isEmpty())
+        throw std::invalid_argument(
+            (QStringLiteral("Tipo de operación offline desconocido: ") + tipoOperacion).toStdString());
+    auto envio = _client->post(ruta, std::move(payload));
+    co_await std::move(envio);
+}
+
+void SyncService::_marcarEntidadSincronizada(Tx& tx, const QString& tipoOperacion, const QString& entidadLocalId)
+{
+    const QString porId = QStringLiteral("id = ?");
+    const SqlParams id{entidadLocalId};
+    if (tipoOperacion == TipoOperacion::crearCliente) {
+        LocalClientesCompanion c;
+        c.pendienteSync = false;
+        tx.update(c, porId, id);
+    } else if (tipoOperacion == TipoOperacion::abrirCaja || tipoOperacion == TipoOperacion::cerrarCaja) {
+        LocalCajasCompanion c;
+        c.pendienteSync = false;
+        tx.update(c, porId, id);
+    } else if (tipoOperacion == TipoOperacion::registrarMovimiento) {
+        LocalCajaMovimientosCompanion c;
+        c.pendienteSync = false;
+        tx.update(c, porId, id);
+    } else if (tipoOperacion == TipoOperacion::crearVenta) {
+        LocalVentasCompanion c;
+        c.pendienteSync = false;
+        tx.update(c, porId, id);
+    }
+}
+
+QCoro::Task<void> SyncService::_pushPendientes()
+{
+    auto lectura = _db->select<SyncQueueItem>(QString(), SqlParams(), QStringLiteral("id ASC"));
+    const auto todas = co_await std::move(lectura);
+    std::vector<SyncQueueItem> filas;
+    for (const auto& f : todas)
+        if (f.tabla == QLatin1String("articulos"))
+            filas.push_back(f);
+    if (filas.empty())
+        co_return;
+
+    auto dispositivo = _storage->getOrCreateDeviceId();
+    const QString deviceId = co_await std::move(dispositivo);
+    Json articulos = Json::array();
+    SqlParams ids;
+    QStringList entidades;
+    for (const auto& f : filas) {
+        articulos.push_back(json::parse(f.payload.toUtf8()));
+        ids.push_back(f.id);
+        if (!entidades.contains(f.entidadId))
+            entidades.append(f.entidadId);
+    }
+    Json changes = Json::object();
+    changes["articulos"] = std::move(articulos);
+    auto envio = _api->push(std::move(changes), deviceId);
+    co_await std::move(envio);
+
+    auto limpieza = [ids, entidades](Tx& tx) {
+        const auto marcas = [](qsizetype n) {
+            QStringList q;
+            for (qsizetype i = 0; i < n; ++i)
+                q.append(QStringLiteral("?"));
+            return q.join(QStringLiteral(", "));
+        };
+        tx.deleteWhere<SyncQueueItem>(QStringLiteral("id IN (%1)").arg(marcas(qsizetype(ids.size()))), ids);
+        SqlParams enviadas(entidades.begin(), entidades.end());
+        QSet<QString> quedan;
+        for (const auto& r : tx.query(QStringLiteral("SELECT \"entidad_id\" FROM \"sync_queue_items\" WHERE \"entidad_id\" IN (%1)")
+                                          .arg(marcas(entidades.size())),
+                                      enviadas))
+            quedan.insert(r.values().front().toString());
+        SqlParams listas;
+        for (const auto& e : entidades)
+            if (!quedan.contains(e))
+                listas.push_back(e);
+        if (listas.empty())
+            return;
+        LocalArticulosCompanion c;
+        c.pendienteSync = false;
+        tx.update(c, QStringLiteral("id IN (%1)").arg(marcas(qsizetype(listas.size()))), listas);
+    };
+    auto tarea = _db->transaction(std::move(limpieza));
+    co_await std::move(tarea);
+}
+
+QCoro::Task<std::optional<QString>> SyncService::_leerUltimoPull()
+{
+    const SqlParams clave{kUltimoPull};
+    auto lectura = _db->selectOne<SyncMetaData>(QStringLiteral("clave = ?"), clave);
+    const auto fila = co_await std::move(lectura);
+    co_return fila ? std::optional<QString>(fila->valor) : std::nullopt;
+}
+
+QCoro::Task<void> SyncService::_pull()
+{
+    auto lectura = _leerUltimoPull();
+    const auto since = co_await std::move(lectura);
+    auto pedido = _api->pull(since);
+    ApiResponse answer = co_await std::move(pedido);
+    const auto respuesta = std::make_shared<const Json>(std::move(answer.data));
+
+    if (!respuesta->is_object())
+        throw FormatoError(QStringLiteral("La respuesta de sincronización no es un objeto."));
+    const Json* changes = valor(*respuesta, "changes");
+    if (changes && !changes->is_object())
+        throw FormatoError(QStringLiteral("Dato inválido al sincronizar: \"changes\" no es un objeto."));
+    const auto serverTime = textoOpt(*respuesta, "server_time");
+    if (!serverTime)
+        throw FormatoError(QStringLiteral("La respuesta de sincronización no trae \"server_time\"."));
+
+    {
+        auto paso = _pullArticulos(listaDe(respuesta, changes, "articulos"));
+        co_await std::move(paso);
+    }
+    {
+        auto paso = _pullClientes(listaDe(respuesta, changes, "clientes"));
+        co_await std::move(paso);
+    }
+    {
+        auto paso = _pullCajas(listaDe(respuesta, changes, "cajas"));
+        co_await std::move(paso);
+    }
+    {
+        auto paso = _pullCajaMovimientos(listaDe(respuesta, changes, "caja_movimientos"));
+        co_await std::move(paso);
+    }
+    {
+        auto paso = _pullVentas(listaDe(respuesta, changes, "ventas"));
+        co_await std::move(paso);
+    }
+    {
+        auto paso = _pullVentaItems(listaDe(respuesta, changes, "venta_items"));
+        co_await std::move(paso);
+    }
+    auto guardado = _guardarUltimoPull(*serverTime);
+    co_await std::move(guardado);
+}
+
+QCoro::Task<void> SyncService::_pullArticulos(std::shared_ptr<const Json> lista)
+{
+    auto tarea = fusionar(_db, std::move(lista), "local_articulos", true, &_companionArticuloFromServerJson, nunca);
+    co_await std::move(tarea);
+}
+
+QCoro::Task<void> SyncService::_pullClientes(std::shared_ptr<const Json> lista)
+{
+    auto tarea = fusionar(_db, std::move(lista), "local_clientes", true, &_companionClienteFromServerJson, nunca);
+    co_await std::move(tarea);
+}
+
+QCoro::Task<void> SyncService::_pullCajas(std::shared_ptr<const Json> lista)
+{
+    auto tarea = fusionar(_db, std::move(lista), "local_cajas", true, &_companionCajaFromServerJson, nunca);
+    co_await std::move(tarea);
+}
+
+QCoro::Task<void> SyncService::_pullCajaMovimientos(std::shared_ptr<const Json> lista)
+{
+    // Sale movements belong to their sale on the server; the local register never holds them.
+    const auto esVenta = [](const Json& el) {
+        const auto it = el.find("tipo");
+        return it != el.end() && it->is_string() && it->get_ref<const std::string&>() == "venta";
+    };
+    auto tarea = fusionar(_db, std::move(lista), "local_caja_movimientos", true, &_companionCajaMovimientoFromServerJson, esVenta);
+    co_await std::move(tarea);
+}
+
+QCoro::Task<void> SyncService::_pullVentas(std::shared_ptr<const Json> lista)
+{
+    auto tarea = fusionar(_db, std::move(lista), "local_ventas", true, &_companionVentaFromServerJson, nunca);
+    co_await std::move(tarea);
+}
+
+QCoro::Task<void> SyncService::_pullVentaItems(std::shared_ptr<const Json> lista)
+{
+    auto tarea = fusionar(_db, std::move(lista), "local_venta_items", false, &_companionVentaItemFromServerJson, nunca);
+    co_await std::move(tarea);
+}
+
+QCoro::Task<void> SyncService::_guardarUltimoPull(QString serverTime)
+{
+    auto guardar = [serverTime](Tx& tx) { tx.insertOnConflictUpdate(SyncMetaCompanion::insert(kUltimoPull, serverTime)); };
+    auto tarea = _db->run(std::move(guardar));
+    co_await std::move(tarea);
+}
+
+LocalArticulosCompanion SyncService::_companionArticuloFromServerJson(const Json& j)
+{
+    LocalArticulosCompanion c;
+    c.id = texto(j, "id");
+    c.codigoBarras = textoOpt(j, "codigo_barras");
+    c.codigoInterno = textoOpt(j, "codigo_interno");
+    c.descripcion = texto(j, "descripcion");
+    c.marca = textoOpt(j, "marca");
+    c.rubro = textoOpt(j, "rubro");
+    c.imagenUrl = textoOpt(j, "imagen_url");
+    c.precioCosto = entero(j, "precio_costo");
+    c.precioVenta = entero(j, "precio_venta");
+    c.precioPromocional = truncadoOpt(j, "precio_promocional");
+    c.promocionDesde = fechaOpt(j, "promocion_desde");
+    c.promocionHasta = fechaOpt(j, "promocion_hasta");
+    c.activo = booleano(j, "activo", true);
+    c.stockActual = truncadoOpt(j, "stock_actual");
+    c.version = enteroOpt(j, "version").value_or(1);
+    c.pendienteSync = false;
+    return c;
+}
+
+LocalClientesCompanion SyncService::_companionClienteFromServerJson(const Json& j)
+{
+    LocalClientesCompanion c;
+    c.id = texto(j, "id");
+    c.nombre = texto(j, "nombre");
+    c.dniCuit = textoOpt(j, "dni_cuit");
+    c.condicionIva = textoOpt(j, "condicion_iva").value_or(QStringLiteral("consumidor_final"));
+    c.direccion = textoOpt(j, "direccion");
+    c.telefono = textoOpt(j, "telefono");
+    c.email = textoOpt(j, "email");
+    c.zona = textoOpt(j, "zona");
+    c.porcentajeDescuento = enteroOpt(j, "porcentaje_descuento").value_or(0);
+    c.activo = booleano(j, "activo", true);
+    c.limiteCuentaCorriente = truncadoOpt(j, "limite_cuenta_corriente");
+    c.version = enteroOpt(j, "version").value_or(1);
+    c.pendienteSync = false;
+    return c;
+}
+
+LocalCajasCompanion SyncService::_companionCajaFromServerJson(const Json& j)
+{
+    LocalCajasCompanion c;
+    c.id = texto(j, "id");
+    c.montoInicial = entero(j, "monto_inicial");
+    c.montoFinalDeclarado = enteroOpt(j, "monto_final_declarado");
+    c.montoFinalCalculado = enteroOpt(j, "monto_final_calculado");
+    c.diferencia = enteroOpt(j, "diferencia");
+    c.estado = texto(j, "estado");
+    c.deviceId = textoOpt(j, "device_id").value_or(QString(""));
+    c.nombreDispositivo = textoOpt(j, "nombre_dispositivo");
+    c.ocurridaEn = fecha(j, "created_at");
+    c.cerradaEn = fechaOpt(j, "cerrada_at");
+    c.pendienteSync = false;
+    return c;
+}
+
+LocalCajaMovimientosCompanion SyncService::_companionCajaMovimientoFromServerJson(const Json& j)
+{
+    LocalCajaMovimientosCompanion c;
+    c.id = texto(j, "id");
+    c.cajaId = texto(j, "caja_id");
+    c.tipo = texto(j, "tipo");
+    c.monto = entero(j, "monto");
+    c.nota = textoOpt(j, "nota").value_or(QString(""));
+    c.ocurridaEn = fecha(j, "created_at");
+    c.pendienteSync = false;
+    return c;
+}
+
+LocalVentasCompanion SyncService::_companionVentaFromServerJson(const Json& j)
+{
+    LocalVentasCompanion c;
+    c.id = texto(j, "id");
+    c.numero = enteroOpt(j, "numero");
+    c.clienteId = textoOpt(j, "cliente_id");
+    c.formaPago = texto(j, "forma_pago");
+    c.tipoComprobante = texto(j, "tipo_comprobante");
+    c.subtotal = entero(j, "subtotal");
+    c.descuento = entero(j, "descuento");
+    c.total = entero(j, "total");
+    c.deviceId = textoOpt(j, "device_id");
+    c.ocurridaEn = fecha(j, "created_at");
+    c.pendienteSync = false;
+    return c;
+}
+
+LocalVentaItemsCompanion SyncService::_companionVentaItemFromServerJson(const Json& j)
+{
+    LocalVentaItemsCompanion c;
+    c.id = texto(j, "id");
+    c.ventaId = texto(j, "venta_id");
+    c.articuloId = texto(j, "articulo_id");
+    c.cantidad = entero(j, "cantidad");
+    c.precioUnitario = entero(j, "precio_unitario");
+    c.subtotal = entero(j, "subtotal");
+    return c;
+}
+
+QDateTime SyncService::_fechaDeServidor(const QString& texto, const char* key)
+{
+    static const QRegularExpression forma(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?(Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+    const auto m = forma.match(texto);
+    if (!m.hasMatch())
+        fallar(key, "una fecha ISO-8601");
+    const QDate dia(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QString fraccion = m.captured(7);
+    const int ms = fraccion.isEmpty() ? 0 : fraccion.left(3).leftJustified(3, QLatin1Char('0')).toInt();
+    const QTime hora(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt(), ms);
+    if (!dia.isValid() || !hora.isValid())
+        fallar(key, "una fecha ISO-8601");
+    const QString zona = m.captured(8);
+    QDateTime resultado;
+    if (zona.isEmpty()) {
+        resultado = QDateTime(dia, hora);
+    } else if (zona == QLatin1String("Z")) {
+        resultado = QDateTime(dia, hora, Qt::UTC);
+    } else {
+        const int signo = zona.startsWith(QLatin1Char('-')) ? -1 : 1;
+        const QString digitos = QString(zona.mid(1)).remove(QLatin1Char(':'));
+        const int horas = digitos.left(2).toInt();
+        const int minutos = digitos.size() > 2 ? digitos.mid(2, 2).toInt() : 0;
+        if (horas > 23 || minutos > 59)
+            fallar(key, "una fecha ISO-8601");
+        resultado = QDateTime(dia, hora, QTimeZone(signo * (horas * 3600 + minutos * 60)));
+    }
+    if (!resultado.isValid())
+        fallar(key, "una fecha ISO-8601");
+    return resultado;
+}
+
+QString SyncService::_textoDeError(const Json& body)
+{
+    if (body.is_string())
+        return json::str(body);
+    if (body.is_object()) {
+        QStringList partes;
+        for (auto it = body.begin(); it != body.end(); ++it)
+            partes.append(QString::fromStdString(it.key()) + QStringLiteral(": ") + _textoDeError(it.value()));
+        return QLatin1Char('{') + partes.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    if (body.is_array()) {
+        QStringList partes;
+        for (const auto& v : body)
+            partes.append(_textoDeError(v));
+        return QLatin1Char('[') + partes.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return QString::fromUtf8(json::dump(body));
+}

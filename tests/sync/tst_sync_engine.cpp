@@ -1,0 +1,292 @@
+// The synchronisation engine: replay of the offline queue, push of the old change queue, pull.
+
+#include "sync/sync_fixture.h"
+
+#include "core/offline/operaciones_pendientes.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(FakeAnswer)
+
+namespace {
+
+const QDateTime kAhora = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+
+Json objeto(std::initializer_list<std::pair<const char*, Json>> campos)
+{
+    Json o = Json::object();
+    for (const auto& [k, v] : campos)
+        o[k] = v;
+    return o;
+}
+
+void sembrarEntidades(SyncFixture& f)
+{
+    must(f.db->run([](Tx& tx) {
+        LocalClientesCompanion c = LocalClientesCompanion::insert("c1", "Ana");
+        c.pendienteSync = true;
+        tx.insert(c);
+        LocalVentasCompanion v = LocalVentasCompanion::insert("v1", "efectivo", "X", 1000, 0, 1000, kAhora);
+        v.pendienteSync = true;
+        tx.insert(v);
+        LocalCajasCompanion k = LocalCajasCompanion::insert("k1", 5000, "abierta", "dev", kAhora);
+        k.pendienteSync = true;
+        tx.insert(k);
+    }));
+}
+
+} // namespace
+
+class TstSyncEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void replay_data()
+    {
+        QTest::addColumn<QString>("segundoTipo");
+        QTest::addColumn<FakeAnswer>("respuesta");
+        QTest::addColumn<QStringList>("quedan");   // tipo|estado|intentos|ultimo_error, in id order
+        QTest::addColumn<QString>("banderas");     // pendiente_sync of c1, v1, k1
+        QTest::addColumn<QString>("error");        // part of the run's failure text; empty: success
+        QTest::addColumn<bool>("pullIntentado");
+
+        const QString v = TipoOperacion::crearVenta;
+        QTest::newRow("2xx") << v << FakeAnswer::json(201, objeto({{"id", "v1"}})) << QStringList{} << "000" << "" << true;
+        QTest::newRow("422 json")
+            << v << FakeAnswer::json(422, objeto({{"message", "Sin stock"}, {"errors", objeto({{"items", Json::array({"a1"})}})}}))
+            << QStringList{"crear_venta|fallida|1|{message: Sin stock, errors: {items: [a1]}}"} << "010"
+            << "El servidor rechazó una operación guardada sin conexión (venta: {message: Sin stock" << true;
+        QTest::newRow("422 texto") << v << FakeAnswer::raw(422, "Venta duplicada", "text/plain")
+                                   << QStringList{"crear_venta|fallida|1|Venta duplicada"} << "010" << "Venta duplicada" << true;
+        QTest::newRow("422 sin cuerpo") << v << FakeAnswer::raw(422, "", "text/plain")
+                                        << QStringList{"crear_venta|fallida|1|El servidor respondió 422"} << "010"
+                                        << "rechazó" << true;
+        const QStringList esperan{"crear_venta|pendiente|0|", "abrir_caja|pendiente|0|"};
+        QTest::newRow("500") << v << FakeAnswer::json(500, objeto({{"message", "caído"}})) << esperan << "011" << "" << true;
+        QTest::newRow("503") << v << FakeAnswer::raw(503, "", "text/plain") << esperan << "011" << "" << true;
+        QTest::newRow("401 sesión vencida") << v << FakeAnswer::json(401, objeto({{"message", "Unauthenticated."}})) << esperan
+                                            << "011" << "" << true;
+        QTest::newRow("429") << v << FakeAnswer::json(429, Json::object()) << esperan << "011" << "" << true;
+        QTest::newRow("sin respuesta") << v << FakeAnswer::closeConnection() << esperan << "011" << "" << true;
+        QTest::newRow("tipo desconocido")
+            << "borrar_todo" << FakeAnswer::json(200, Json::object())
+            << QStringList{"borrar_todo|pendiente|0|", "abrir_caja|pendiente|0|"} << "011"
+            << "Tipo de operación offline desconocido: borrar_todo" << false;
+    }
+    void replay()
+    {
+        QFETCH(QString, segundoTipo);
+        QFETCH(FakeAnswer, respuesta);
+        QFETCH(QStringList, quedan);
+        QFETCH(QString, banderas);
+        QFETCH(QString, error);
+        QFETCH(bool, pullIntentado);
+
+        SyncFixture f;
+        sembrarEntidades(f);
+        must(encolarOperacion(*f.db, TipoOperacion::crearCliente, "c1", kAhora, objeto({{"nombre", "Ana"}, {"id", "c1"}})));
+        must(encolarOperacion(*f.db, segundoTipo, "v1", kAhora, objeto({{"id", "v1"}, {"forma_pago", "efectivo"}})));
+        must(encolarOperacion(*f.db, TipoOperacion::abrirCaja, "k1", kAhora, objeto({{"id", "k1"}, {"monto_inicial", 5000}})));
+        f.server.on("POST", "/clientes", FakeAnswer::json(201, objeto({{"id", "c1"}})));
+        f.server.on("POST", "/ventas", respuesta);
+        f.server.on("POST", "/caja/abrir", FakeAnswer::json(201, objeto({{"id", "k1"}})));
+        f.server.on("GET", "/sync/pull", FakeAnswer::json(objeto({{"server_time", "t1"}})));
+
+        const QString fallo = f.correr();
+        if (error.isEmpty())
+            QCOMPARE(fallo, QString());
+        else
+            QVERIFY2(fallo.contains(error), qPrintable(fallo));
+        if (segundoTipo == QLatin1String("borrar_todo"))
+            QVERIFY(fallo.endsWith(error));
+
+        QStringList filas;
+        for (const auto& r : f.consulta("SELECT tipo_operacion, estado, intentos, ultimo_error FROM operaciones_pendientes ORDER BY id")) {
+            QStringList partes;
+            for (const auto& v : r.values())
+                partes.append(v.isNull() ? QString() : v.toString());
+            filas.append(partes.join('|'));
+        }
+        QCOMPARE(filas, quedan);
+
+        QString flags;
+        for (const char* sql : {"SELECT pendiente_sync FROM local_clientes WHERE id = 'c1'", "SELECT pendiente_sync FROM local_ventas WHERE id = 'v1'",
+                                "SELECT pendiente_sync FROM local_cajas WHERE id = 'k1'"})
+            flags += f.valor(QString::fromUtf8(sql)).toString();
+        QCOMPARE(flags, banderas);
+
+        QCOMPARE(f.server.count("GET", "/sync/pull"), pullIntentado ? 1 : 0);
+        const auto posts = f.server.requestsTo("POST", "/clientes");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.front().header("authorization"), QByteArray("Bearer tok"));
+        QVERIFY(posts.front().json() == objeto({{"nombre", "Ana"}, {"id", "c1"}}));
+    }
+
+    // The opening's replay clears the register's flag although its closing still waits.
+    void aperturaYCierreDeLaMismaCaja()
+    {
+        SyncFixture f;
+        sembrarEntidades(f);
+        must(encolarOperacion(*f.db, TipoOperacion::abrirCaja, "k1", kAhora, objeto({{"id", "k1"}})));
+        must(encolarOperacion(*f.db, TipoOperacion::cerrarCaja, "k1", kAhora, objeto({{"device_id", "dev"}})));
+        f.server.on("POST", "/caja/abrir", FakeAnswer::json(201, Json::object()));
+        f.server.on("POST", "/caja/cerrar", FakeAnswer::stall());
+        f.server.on("GET", "/sync/pull", FakeAnswer::json(objeto({{"server_time", "t1"}})));
+        QCOMPARE(f.correr(), QString());
+        QCOMPARE(f.valor("SELECT pendiente_sync FROM local_cajas WHERE id = 'k1'").toString(), "0");
+        QCOMPARE(f.valor("SELECT tipo_operacion FROM operaciones_pendientes").toString(), "cerrar_caja");
+    }
+
+    void sinceDelPullAnterior()
+    {
+        SyncFixture f;
+        const QString hora = QStringLiteral("2024-05-01T12:00:00.123456+00:00");
+        f.server.on("GET", "/sync/pull", FakeAnswer::json(objeto({{"server_time", json::of(hora)}, {"changes", nullptr}})));
+        QCOMPARE(f.correr(), QString());
+        QCOMPARE(f.valor("SELECT valor FROM sync_meta WHERE clave = 'last_pull_at'").toString(), hora);
+        QCOMPARE(f.correr(), QString());
+        const auto pulls = f.server.requestsTo("GET", "/sync/pull");
+        QCOMPARE(pulls.size(), 2);
+        QVERIFY(!pulls[0].query.hasQueryItem("since"));
+        QCOMPARE(pulls[1].query.queryItemValue("since", QUrl::FullyDecoded), hora);
+    }
+
+    void respuestasDelPull_data()
+    {
+        QTest::addColumn<QByteArray>("respuesta");
+        QTest::addColumn<bool>("falla");
+        QTest::addColumn<QString>("ultimoPull");
+        QTest::addColumn<int>("articulos");
+
+        QTest::newRow("sin server_time") << QByteArray(R"({"changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2}]}})")
+                                         << true << "t0" << 0;
+        QTest::newRow("server_time no texto") << QByteArray(R"({"server_time":5,"changes":{}})") << true << "t0" << 0;
+        QTest::newRow("sin changes") << QByteArray(R"({"server_time":"t1"})") << false << "t1" << 0;
+        QTest::newRow("lista nula") << QByteArray(R"({"server_time":"t1","changes":{"articulos":null}})") << false << "t1" << 0;
+        QTest::newRow("lista que no es lista") << QByteArray(R"({"server_time":"t1","changes":{"articulos":{}}})") << true << "t0" << 0;
+        QTest::newRow("precio_venta 1500.0")
+            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":1500},{"id":"a2","descripcion":"B","precio_costo":1,"precio_venta":1500.0}]}})")
+            << true << "t0" << 0;
+        QTest::newRow("fecha ilegible")
+            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2,"promocion_desde":"ayer"}]}})")
+            << true << "t0" << 0;
+        QTest::newRow("dos artículos")
+            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2},{"id":"a2","descripcion":"B","precio_costo":1,"precio_venta":2}]}})")
+            << false << "t1" << 2;
+    }
+    void respuestasDelPull()
+    {
+        QFETCH(QByteArray, respuesta);
+        QFETCH(bool, falla);
+        QFETCH(QString, ultimoPull);
+        QFETCH(int, articulos);
+
+        SyncFixture f;
+        must(f.db->run([](Tx& tx) { tx.insert(SyncMetaCompanion::insert("last_pull_at", "t0")); }));
+        f.server.on("GET", "/sync/pull", FakeAnswer::raw(200, respuesta, "application/json"));
+        QCOMPARE(!f.correr().isEmpty(), falla);
+        QCOMPARE(f.valor("SELECT valor FROM sync_meta WHERE clave = 'last_pull_at'").toString(), ultimoPull);
+        QCOMPARE(f.valor("SELECT COUNT(*) FROM local_articulos").toString(), QString::number(articulos));
+        if (falla) {
+            f.correr();
+            QCOMPARE(f.server.requestsTo("GET", "/sync/pull").last().query.queryItemValue("since"), "t0");
+        }
+    }
+
+    void fusionDelPull()
+    {
+        SyncFixture f;
+        must(f.db->run([](Tx& tx) {
+            LocalArticulosCompanion a = LocalArticulosCompanion::insert("a1", "local", 1, 2);
+            a.pendienteSync = true;
+            tx.insert(a);
+            LocalVentasCompanion v = LocalVentasCompanion::insert("v1", "efectivo", "X", 1000, 0, 1000, kAhora);
+            v.pendienteSync = true;
+            tx.insert(v);
+            tx.insert(LocalVentaItemsCompanion{"i1", "v1", "a1", 1, 1000, 1000, {}});
+        }));
+        const QByteArray cuerpo = R"({"server_time":"t1","changes":{)"
+                                  R"("articulos":[{"id":"a1","descripcion":"servidor","precio_costo":1,"precio_venta":2},)"
+                                  R"({"id":"a2","descripcion":"B","precio_costo":800,"precio_venta":1500,"stock_actual":7.0,"precio_promocional":1299.9,"promocion_desde":"2024-05-01 09:00:00-03:00","activo":false},)"
+                                  R"({"id":"a3","descripcion":"C","precio_costo":1,"precio_venta":2}],)"
+                                  R"("clientes":[{"id":"c2","nombre":"Beto"}],)"
+                                  R"("cajas":[{"id":"k2","monto_inicial":100,"estado":"abierta","created_at":"2024-05-01T12:00:00Z"}],)"
+                                  R"("caja_movimientos":[{"id":"m1","caja_id":"k2","tipo":"venta","monto":5,"created_at":"2024-05-01T12:00:00Z"},)"
+                                  R"({"id":"m2","caja_id":"k2","tipo":"retiro","monto":-5,"created_at":"2024-05-01T12:00:00Z"}],)"
+                                  R"("ventas":[{"id":"v1","forma_pago":"debito","tipo_comprobante":"F","subtotal":1,"descuento":0,"total":1,"created_at":"2024-05-01T12:00:00Z"}],)"
+                                  R"("venta_items":[{"id":"i1","venta_id":"v1","articulo_id":"a1","cantidad":3,"precio_unitario":1000,"subtotal":3000}]}})";
+        f.server.on("GET", "/sync/pull", FakeAnswer::raw(200, cuerpo, "application/json"));
+        QCOMPARE(f.correr(), QString());
+
+        QCOMPARE(f.valor("SELECT descripcion FROM local_articulos WHERE id = 'a1'").toString(), "local");
+        QCOMPARE(f.valor("SELECT stock_actual FROM local_articulos WHERE id = 'a2'"), SqlValue(qint64(7)));
+        QCOMPARE(f.valor("SELECT precio_promocional FROM local_articulos WHERE id = 'a2'"), SqlValue(qint64(1299)));
+        QCOMPARE(f.valor("SELECT promocion_desde FROM local_articulos WHERE id = 'a2'"), SqlValue(kAhora.toSecsSinceEpoch()));
+        QCOMPARE(f.valor("SELECT activo FROM local_articulos WHERE id = 'a2'"), SqlValue(qint64(0)));
+        QVERIFY(f.valor("SELECT stock_actual FROM local_articulos WHERE id = 'a3'").isNull());
+        QCOMPARE(f.valor("SELECT version || activo || pendiente_sync FROM local_articulos WHERE id = 'a3'").toString(), "110");
+        QCOMPARE(f.valor("SELECT condicion_iva FROM local_clientes WHERE id = 'c2'").toString(), "consumidor_final");
+        QCOMPARE(f.valor("SELECT device_id FROM local_cajas WHERE id = 'k2'"), SqlValue(QString("")));
+        QCOMPARE(f.valor("SELECT COUNT(*) FROM local_caja_movimientos WHERE id = 'm1'"), SqlValue(qint64(0)));
+        QCOMPARE(f.valor("SELECT nota FROM local_caja_movimientos WHERE id = 'm2'"), SqlValue(QString("")));
+        QCOMPARE(f.valor("SELECT forma_pago || pendiente_sync FROM local_ventas WHERE id = 'v1'").toString(), "efectivo1");
+        QCOMPARE(f.valor("SELECT cantidad FROM local_venta_items WHERE id = 'i1'"), SqlValue(qint64(3)));
+    }
+
+    void fechasDelServidor_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("segundos"); // -1: must fail
+        const qint64 t = kAhora.toSecsSinceEpoch();
+        QTest::newRow("Z") << "2024-05-01T12:00:00Z" << t;
+        QTest::newRow("microsegundos") << "2024-05-01T12:00:00.999999Z" << t;
+        QTest::newRow("espacio y desfase") << "2024-05-01 09:00:00-03:00" << t;
+        QTest::newRow("desfase sin dos puntos") << "2024-05-01T15:00:00+0300" << t;
+        QTest::newRow("hora local") << "2024-05-01T12:00:00" << QDateTime(QDate(2024, 5, 1), QTime(12, 0)).toSecsSinceEpoch();
+        QTest::newRow("solo fecha") << "2024-05-01" << qint64(-1);
+        QTest::newRow("mes 13") << "2024-13-01T00:00:00Z" << qint64(-1);
+        QTest::newRow("texto") << "ayer" << qint64(-1);
+    }
+    void fechasDelServidor()
+    {
+        QFETCH(QString, texto);
+        QFETCH(qint64, segundos);
+        try {
+            const QDateTime d = SyncService::_fechaDeServidor(texto, "created_at");
+            QCOMPARE(d.toSecsSinceEpoch(), segundos);
+        } catch (const FormatoError& e) {
+            QCOMPARE(segundos, qint64(-1));
+            QVERIFY(QString::fromUtf8(e.what()).contains("created_at"));
+        }
+    }
+
+    void push()
+    {
+        SyncFixture f;
+        must(f.db->run([](Tx& tx) {
+            LocalArticulosCompanion a = LocalArticulosCompanion::insert("a1", "A", 1, 2);
+            a.pendienteSync = true;
+            tx.insert(a);
+            const QString sql = "INSERT INTO sync_queue_items (tabla, entidad_id, payload) VALUES (?, ?, ?)";
+            tx.execute(sql, {"articulos", "a1", R"({"id":"a1","precio_venta":2})"});
+            tx.execute(sql, {"clientes", "c1", R"({"id":"c1"})"});
+            tx.execute(sql, {"articulos", "a1", R"({"id":"a1","precio_venta":3})"});
+        }));
+        f.server.onSequence("POST", "/sync/push", {FakeAnswer::json(500, Json::object()), FakeAnswer::json(Json::object())});
+        f.server.on("GET", "/sync/pull", FakeAnswer::json(objeto({{"server_time", "t1"}})));
+
+        QVERIFY(!f.correr().isEmpty());
+        QCOMPARE(f.valor("SELECT COUNT(*) FROM sync_queue_items"), SqlValue(qint64(3)));
+        QCOMPARE(f.server.count("GET", "/sync/pull"), 0);
+
+        QCOMPARE(f.correr(), QString());
+        const auto body = f.server.requestsTo("POST", "/sync/push").last().json();
+        QVERIFY(body["device_id"].is_string() && !body["device_id"].get<std::string>().empty());
+        QVERIFY(body["changes"] == json::parse(R"({"articulos":[{"id":"a1","precio_venta":2},{"id":"a1","precio_venta":3}]})"));
+        QCOMPARE(f.valor("SELECT tabla FROM sync_queue_items").toString(), "clientes");
+        QCOMPARE(f.valor("SELECT pendiente_sync FROM local_articulos WHERE id = 'a1'"), SqlValue(qint64(0)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSyncEngine)
+#include "tst_sync_engine.moc"
