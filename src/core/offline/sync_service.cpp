@@ -133,17 +133,6 @@ bool esPasajero(int status)
     return status == 401 || status == 408 || status == 429 || (status >= 500 && status <= 599);
 }
 
-QString mensajeDe(const std::exception_ptr& e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("Error desconocido");
-    }
-}
-
 // One list merged in one transaction. The ids of the local rows still waiting for the server
 // are read inside it, before anything is written, and those rows are left alone.
 template <class Convert, class Skip>
@@ -195,6 +184,17 @@ std::shared_ptr<const Json> listaDe(const std::shared_ptr<const Json>& respuesta
 
 } // namespace
 
+QString textoDeFallo(const std::exception_ptr& e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return QStringLiteral("Error desconocido");
+    }
+}
+
 SyncService::SyncService(std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncApiService> api,
                          std::shared_ptr<SecureStorageService> storage, std::shared_ptr<ApiClient> client)
     : _db(std::move(db)), _api(std::move(api)), _storage(std::move(storage)), _client(std::move(client))
@@ -229,7 +229,7 @@ QCoro::Task<void> SyncService::sincronizar()
                               .arg(rechazos.size())
                               .arg(rechazos.join(QStringLiteral("; ")));
     if (fallo)
-        texto += QStringLiteral(" Además: ") + mensajeDe(fallo);
+        texto += QStringLiteral(" Además: ") + textoDeFallo(fallo);
     throw OperacionesRechazadasError(texto);
 }
 
