@@ -2,10 +2,10 @@
 #include "app/navigator.h"
 #include "core/navigation/app_scaffold.h"
 #include "core/navigation/app_sidebar.h"
-#include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "screens/home/home_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
+#include "ui_sesion.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -50,7 +50,9 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(bool, sidebar);
-        ProviderContainer container;
+        UiSesion sesion;
+        QVERIFY(sesion.sinSesion());
+        ProviderContainer& container = sesion.container;
         MainApp app(container);
         app.resize(width, 700);
         app.navigator()->push(new SeccionPendienteScreen(container, AppSection::caja));
@@ -67,7 +69,9 @@ private slots:
 
     void currentTileIsInertOtherTileReplaces()
     {
-        ProviderContainer container;
+        UiSesion sesion;
+        QVERIFY(sesion.sinSesion());
+        ProviderContainer& container = sesion.container;
         MainApp app(container);
         app.resize(1280, 800);
         Navigator* nav = app.navigator();
@@ -102,7 +106,9 @@ private slots:
 
     void noSectionMarksInicio()
     {
-        ProviderContainer container;
+        UiSesion sesion;
+        QVERIFY(sesion.sinSesion());
+        ProviderContainer& container = sesion.container;
         MainApp app(container);
         app.resize(1280, 800);
         auto* body = new QLabel(QStringLiteral("Formulario"));
@@ -132,6 +138,36 @@ private slots:
         QCOMPARE(app.navigator()->depth(), 1);
     }
 
+    void sidebarAndTopBarFollowTheSession()
+    {
+        UiSesion sesion;
+        QVERIFY(sesion.ingresarComo(UiSesion::usuario({QStringLiteral("empleado")}, {QStringLiteral("ingresar_ventas")})));
+        MainApp app(sesion.container);
+        app.resize(1280, 800);
+        auto* screen = new SeccionPendienteScreen(sesion.container, AppSection::articulos);
+        app.navigator()->push(screen);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+
+        QStringList labels;
+        for (SidebarTile* t : screen->scaffold()->sidebar()->tiles())
+            labels << t->label();
+        QCOMPARE(labels, (QStringList{"Inicio", "Nueva Venta", "Artículos", "Clientes", "Caja", "Proveedores"}));
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("homeTopBarNegocio"))->text(),
+                 QStringLiteral("Almacén La Esquina"));
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("homeTopBarNombre"))->text(), QStringLiteral("Ana Pérez"));
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("homeTopBarRol"))->text(), QStringLiteral("Empleado"));
+
+        auto* salir = screen->findChild<QToolButton*>(QStringLiteral("cerrarSesionButton"));
+        QCOMPARE(salir->toolTip(), QStringLiteral("Cerrar sesión"));
+        QTest::mouseClick(salir, Qt::LeftButton);
+        QTRY_VERIFY(!usuarioDe(sesion.controller()->state()) && !sesion.controller()->state().isLoading);
+        QCOMPARE(sesion.server.count("POST", "/logout"), 1);
+        // The frame follows the session: only the sections everyone sees are left.
+        QTRY_COMPARE(screen->scaffold()->sidebar()->tiles().size(), 5);
+        QVERIFY(!salir->isVisible());
+    }
+
     void contentIsAtMost1400Wide_data()
     {
         QTest::addColumn<int>("width");
@@ -145,7 +181,9 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, bodyWidth);
-        ProviderContainer container;
+        UiSesion sesion;
+        QVERIFY(sesion.sinSesion());
+        ProviderContainer& container = sesion.container;
         MainApp app(container);
         app.resize(width, 800);
         auto* screen = new SeccionPendienteScreen(container, AppSection::proveedores);
@@ -160,7 +198,9 @@ private slots:
 
     void floatingButtonSitsBottomRight()
     {
-        ProviderContainer container;
+        UiSesion sesion;
+        QVERIFY(sesion.sinSesion());
+        ProviderContainer& container = sesion.container;
         MainApp app(container);
         app.resize(1280, 800);
         auto* fab = new QToolButton;
