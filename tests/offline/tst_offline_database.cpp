@@ -5,7 +5,9 @@
 #include "core/offline/app_database.h"
 #include "providers/offline_providers.h"
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -93,6 +95,10 @@ private slots:
         QCOMPARE(tableNames(db.path()), kAllTables);
         QCOMPARE(storedSchema(db.path()), kStoredSchema);
         QCOMPARE(userVersion(db.path()), 2);
+        // SQLite's temporary files go to the application's temporary folder.
+        const auto tempDir = must(db.run([](Tx& tx) { return tx.query(QStringLiteral("PRAGMA temp_store_directory")); }));
+        QCOMPARE(tempDir.front().values().front().toString(),
+                 QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::TempLocation)));
         QStringList getters;
         for (const auto& t : db.allTables())
             getters.append(t.tableName());

@@ -144,6 +144,10 @@ public:
     // Every schema entity, in creation order.
     const std::vector<TableDescriptor>& allTables() const { return _tables; }
 
+    // In a coroutine, make the task first and then `co_await std::move(task)`: GCC 12 destroys a
+    // capturing lambda that is a temporary of a co_await expression twice, and refuses braced
+    // parameter lists ({...}) there.
+
     // Runs `fn(Tx&)` on the worker; each statement commits on its own.
     template <class F>
     auto run(F fn) -> QCoro::Task<std::invoke_result_t<F&, Tx&>>
