@@ -138,7 +138,9 @@ QCoro::Task<void> AuthController::loginWithGoogleDesktop()
 
 QCoro::Task<void> AuthController::completeGoogleLoginDesktop(QString token)
 {
-    co_await _ingresar([token](AuthRepository& repo) { return repo.loginWithToken(token); });
+    // Named, not a temporary inside the co_await: GCC 12 mishandles those.
+    const Pedido pedido = [token](AuthRepository& repo) { return repo.loginWithToken(token); };
+    co_await _ingresar(pedido);
 }
 
 void AuthController::pendingGoogleTenantSelectionDesktop(QString ticket, QList<TenantOption> tenants)
@@ -149,10 +151,11 @@ void AuthController::pendingGoogleTenantSelectionDesktop(QString ticket, QList<T
 
 QCoro::Task<void> AuthController::registrar(Json body)
 {
-    co_await _ingresar([body](AuthRepository& repo) { return repo.registrar(body); });
+    const Pedido pedido = [body](AuthRepository& repo) { return repo.registrar(body); };
+    co_await _ingresar(pedido);
 }
 
-QCoro::Task<void> AuthController::_ingresar(std::function<QCoro::Task<UserModel>(AuthRepository&)> pedido)
+QCoro::Task<void> AuthController::_ingresar(const Pedido& pedido)
 {
     QPointer<AuthController> self(this);
     ++_generacion;
@@ -213,15 +216,17 @@ QCoro::Task<void> AuthController::refrescarUsuario()
 
 QCoro::Task<void> AuthController::actualizarPerfil(QString name)
 {
-    co_await _reemplazarUsuario([name](AuthRepository& repo) { return repo.actualizarPerfil(name); });
+    const Pedido pedido = [name](AuthRepository& repo) { return repo.actualizarPerfil(name); };
+    co_await _reemplazarUsuario(pedido);
 }
 
 QCoro::Task<void> AuthController::aceptarContrato(QString version)
 {
-    co_await _reemplazarUsuario([version](AuthRepository& repo) { return repo.aceptarContrato(version); });
+    const Pedido pedido = [version](AuthRepository& repo) { return repo.aceptarContrato(version); };
+    co_await _reemplazarUsuario(pedido);
 }
 
-QCoro::Task<void> AuthController::_reemplazarUsuario(std::function<QCoro::Task<UserModel>(AuthRepository&)> pedido)
+QCoro::Task<void> AuthController::_reemplazarUsuario(const Pedido& pedido)
 {
     QPointer<AuthController> self(this);
     const int generacion = _generacion;

@@ -61,10 +61,12 @@ public:
 private:
     std::shared_ptr<AuthRepository> _repo() const;
     std::shared_ptr<PendingTenantSelectionNotifier> _pending() const;
+    // One request of the repository that answers a user. Callers keep it alive while awaited.
+    using Pedido = std::function<QCoro::Task<UserModel>(AuthRepository&)>;
     // A sign-in that ends with a user: loading, then the user or the failure.
-    QCoro::Task<void> _ingresar(std::function<QCoro::Task<UserModel>(AuthRepository&)> pedido);
+    QCoro::Task<void> _ingresar(const Pedido& pedido);
     // Same session, new user object; a failure goes to the caller.
-    QCoro::Task<void> _reemplazarUsuario(std::function<QCoro::Task<UserModel>(AuthRepository&)> pedido);
+    QCoro::Task<void> _reemplazarUsuario(const Pedido& pedido);
     void _handleLoginResult(const std::optional<LoginResult>& result, std::exception_ptr error,
                             const std::function<std::optional<PendingTenantSelection>(const QList<TenantOption>&)>& pendiente);
     void _iniciarSesion(UserModel user);
