@@ -1,0 +1,42 @@
+#include "providers/sync_providers.h"
+
+#include "providers/core_providers.h"
+#include "providers/offline_providers.h"
+#include "services/sync_api_service.h"
+
+const Provider<SyncService> syncServiceProvider(
+    "syncServiceProvider",
+    [](Ref& ref) {
+        auto client = ref.watch(apiClientProvider);
+        auto db = ref.watch(appDatabaseProvider);
+        return std::make_shared<SyncService>(db, std::make_shared<SyncApiService>(client),
+                                             std::make_shared<SecureStorageService>(ref.read(protectedStoreProvider)),
+                                             client);
+    },
+    {.lifetime = Lifetime::app});
+
+const Provider<ConnectivityService> connectivityServiceProvider(
+    "connectivityServiceProvider", [](Ref&) { return std::make_shared<ConnectivityService>(); },
+    {.lifetime = Lifetime::app});
+
+std::shared_ptr<SyncController> crearSyncController(Ref& ref, std::chrono::milliseconds periodo)
+{
+    std::weak_ptr<ApiClient> weak = ref.read(apiClientProvider);
+    // Nobody signed in means no bearer token: such a run would only collect refusals.
+    auto haySesion = [weak] {
+        const auto c = weak.lock();
+        if (!c)
+            return false;
+        for (const auto& h : c->defaultHeaders())
+            if (h.first.compare("Authorization", Qt::CaseInsensitive) == 0 && h.second.startsWith("Bearer "))
+                return true;
+        return false;
+    };
+    auto controller = std::make_shared<SyncController>(ref.container(), ref.read(connectivityServiceProvider),
+                                                       SyncController::Opciones{periodo, haySesion});
+    controller->build(ref);
+    return controller;
+}
+
+const Provider<SyncController> syncControllerProvider(
+    "syncControllerProvider", [](Ref& ref) { return crearSyncController(ref); }, {.lifetime = Lifetime::app});
