@@ -1,1 +1,62 @@
-int main() { return 0; }
+// A local stand-in for the shop's REST API, with a small demo shop, so the application can be
+// started and used without the real backend. Test tooling only.
+
+#include "auth_routes.h"
+#include "demo_shop.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHttpServer>
+#include <QTextStream>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dev_api"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("API de demostración de Ordavio (solo en 127.0.0.1)."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Puerto (0: uno libre)."), QStringLiteral("puerto"),
+                                        QStringLiteral("8787"));
+    const QCommandLineOption listenerOption(QStringLiteral("listener-port"),
+                                            QStringLiteral("Puerto del receptor local del ingreso con Google."),
+                                            QStringLiteral("puerto"), QStringLiteral("8888"));
+    const QCommandLineOption contratoOption(QStringLiteral("contrato"),
+                                            QStringLiteral("Versión del contrato que los negocios tienen pendiente."),
+                                            QStringLiteral("version"));
+    parser.addOptions({portOption, listenerOption, contratoOption});
+    parser.process(app);
+
+    bool portOk = false, listenerOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    const uint listenerPort = parser.value(listenerOption).toUInt(&listenerOk);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!portOk || port > 65535 || !listenerOk || listenerPort == 0 || listenerPort > 65535) {
+        err << "Puerto inválido.\n";
+        return 2;
+    }
+
+    const std::optional<QString> contrato =
+        parser.isSet(contratoOption) ? std::optional<QString>(parser.value(contratoOption)) : std::nullopt;
+    DemoShop shop = DemoShop::withDemoData(contrato);
+    QHttpServer server;
+    registerAuthRoutes(server, shop, {quint16(listenerPort)});
+
+    // Loopback only: this is a demo with fixed passwords.
+    const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));
+    if (bound == 0) {
+        err << "No se pudo escuchar en 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    const QString base = QStringLiteral("http://127.0.0.1:%1/api").arg(bound);
+    out << "dev_api escuchando en " << base << "\n"
+        << "Iniciá la aplicación con ORDAVIO_API_URL=" << base << "\n\n"
+        << "Usuarios de demostración (email / contraseña):\n";
+    for (const auto& u : shop.users())
+        out << "  " << u.email << " / " << u.password << "  - " << u.descripcion << "\n";
+    out << "\nIngreso con Google: la página de la API ofrece estas cuentas y vuelve a 127.0.0.1:" << listenerPort << ".\n";
+    out.flush();
+    return app.exec();
+}

@@ -1,0 +1,174 @@
+#include "demo_shop.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+QString randomHex(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
+    return QString::fromLatin1(raw.toHex());
+}
+
+const QStringList kTodosLosPermisos = {
+    "abrir_caja", "actualizar_caja", "consultar_ventas", "ingresar_compras", "ingresar_devoluciones",
+    "ingresar_ventas", "modificar_articulos", "modificar_clientes", "modificar_proveedores", "ver_reportes",
+};
+
+Membership admin(const QString& tenantId)
+{
+    return {tenantId, {{"admin_comercio", "Administrador"}}, kTodosLosPermisos};
+}
+
+} // namespace
+
+DemoShop DemoShop::withDemoData(const std::optional<QString>& contratoPendiente)
+{
+    DemoShop shop;
+    shop._tenants = {
+        {"t-1", "Almacén Don Demo", contratoPendiente},
+        {"t-2", "Kiosco La Esquina", contratoPendiente},
+        {"t-3", "Librería Central", contratoPendiente},
+    };
+    shop._users = {
+        {"u-1", "Ana Administradora", "admin@demo.ordavio", "demo-admin", "administradora de Almacén Don Demo", {admin("t-1")}},
+        {"u-2", "Emilio Empleado", "empleado@demo.ordavio", "demo-empleado", "empleado de Almacén Don Demo, solo ventas",
+         {{"t-1", {{"empleado", "Empleado"}}, {"ingresar_ventas"}}}},
+        {"u-3", "Dora Dos Negocios", "dos@demo.ordavio", "demo-dos", "administradora de dos negocios: pide elegir",
+         {admin("t-2"), admin("t-3")}},
+    };
+    return shop;
+}
+
+DemoUser* DemoShop::userByEmail(const QString& email)
+{
+    for (auto& u : _users)
+        if (u.email.compare(email, Qt::CaseInsensitive) == 0)
+            return &u;
+    return nullptr;
+}
+
+const DemoUser* DemoShop::user(const QString& id) const
+{
+    for (const auto& u : _users)
+        if (u.id == id)
+            return &u;
+    return nullptr;
+}
+
+DemoUser* DemoShop::user(const QString& id)
+{
+    return const_cast<DemoUser*>(std::as_const(*this).user(id));
+}
+
+const DemoTenant* DemoShop::tenant(const QString& id) const
+{
+    for (const auto& t : _tenants)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+DemoTenant* DemoShop::tenant(const QString& id)
+{
+    return const_cast<DemoTenant*>(std::as_const(*this).tenant(id));
+}
+
+const Membership* DemoShop::membership(const DemoUser& user, const QString& tenantId) const
+{
+    for (const auto& m : user.memberships)
+        if (m.tenantId == tenantId)
+            return &m;
+    return nullptr;
+}
+
+QString DemoShop::issueToken(const DemoSession& session)
+{
+    const QString token = QString::number(++_nextId) + QLatin1Char('|') + randomHex(20);
+    _tokens.insert(token, session);
+    return token;
+}
+
+std::optional<DemoSession> DemoShop::session(const QString& token) const
+{
+    const auto it = _tokens.find(token);
+    if (it == _tokens.end())
+        return std::nullopt;
+    return *it;
+}
+
+void DemoShop::revoke(const QString& token)
+{
+    _tokens.remove(token);
+}
+
+QString DemoShop::issueGoogleTicket(const QString& userId)
+{
+    const QString ticket = randomHex(16);
+    _tickets.insert(ticket, {userId, QDateTime::currentDateTimeUtc().addSecs(600)});
+    return ticket;
+}
+
+std::optional<QString> DemoShop::redeemGoogleTicket(const QString& ticket)
+{
+    const auto entry = _tickets.take(ticket);
+    if (entry.first.isEmpty() || entry.second < QDateTime::currentDateTimeUtc())
+        return std::nullopt;
+    return entry.first;
+}
+
+DemoSession DemoShop::registerTenant(const QString& nombreComercio, const QString& name, const QString& email,
+                                     const QString& password, const QString& contratoVersion)
+{
+    Q_UNUSED(contratoVersion); // accepted while registering: nothing pending
+    const QString tenantId = QStringLiteral("t-%1").arg(++_nextId);
+    const QString userId = QStringLiteral("u-%1").arg(++_nextId);
+    _tenants.append({tenantId, nombreComercio, std::nullopt});
+    _users.append({userId, name, email, password, QStringLiteral("registrado en esta ejecución"), {admin(tenantId)}});
+    return {userId, tenantId};
+}
+
+Json DemoShop::userJson(const DemoSession& session) const
+{
+    const DemoUser* u = user(session.userId);
+    const DemoTenant* t = tenant(session.tenantId);
+    const Membership* m = u ? membership(*u, session.tenantId) : nullptr;
+    if (!u || !t || !m)
+        return Json();
+    Json roles = Json::array();
+    for (const auto& [slug, name] : m->roles)
+        roles.push_back(Json{{"slug", slug.toStdString()}, {"name", name.toStdString()}});
+    Json permissions = Json::array();
+    for (const auto& slug : m->permissions)
+        permissions.push_back(Json{{"slug", slug.toStdString()}});
+    const bool esAdmin = std::any_of(m->roles.begin(), m->roles.end(), [](const auto& r) { return r.first == "admin_comercio"; });
+    return Json{
+        {"id", u->id.toStdString()},
+        {"name", u->name.toStdString()},
+        {"email", u->email.toStdString()},
+        {"avatar_url", nullptr},
+        {"contrato_pendiente", esAdmin ? http::of(t->contratoPendiente) : Json()},
+        {"roles", roles},
+        {"permissions", permissions},
+        {"tenant",
+         Json{{"id", t->id.toStdString()},
+              {"nombre_comercio", t->nombreComercio.toStdString()},
+              {"logo_url", nullptr},
+              {"impresora_fiscal_marca", nullptr},
+              {"impresora_fiscal_puerto", nullptr},
+              {"impresora_fiscal_baud_rate", nullptr}}},
+    };
+}
+
+Json DemoShop::tenantsJson(const DemoUser& user) const
+{
+    Json list = Json::array();
+    for (const auto& m : user.memberships)
+        if (const DemoTenant* t = tenant(m.tenantId))
+            list.push_back(Json{{"id", t->id.toStdString()}, {"nombre_comercio", t->nombreComercio.toStdString()}});
+    return list;
+}

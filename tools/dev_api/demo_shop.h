@@ -1,0 +1,78 @@
+#pragma once
+
+// The in-memory state of the stand-in API: a small demo shop with its accounts and sessions.
+
+#include "http.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct DemoTenant {
+    QString id;
+    QString nombreComercio;
+    std::optional<QString> contratoPendiente;
+};
+
+// What an account is in one business.
+struct Membership {
+    QString tenantId;
+    QList<QPair<QString, QString>> roles; // slug, name
+    QStringList permissions;
+};
+
+struct DemoUser {
+    QString id;
+    QString name;
+    QString email;
+    QString password; // demo only: fixed, printed at start
+    QString descripcion;
+    QList<Membership> memberships;
+};
+
+// One signed-in device: a user inside one business.
+struct DemoSession {
+    QString userId;
+    QString tenantId;
+};
+
+class DemoShop {
+public:
+    // The demo accounts; every business starts with `contratoPendiente` waiting, when given.
+    static DemoShop withDemoData(const std::optional<QString>& contratoPendiente);
+
+    const QList<DemoUser>& users() const { return _users; }
+    DemoUser* userByEmail(const QString& email);
+    DemoUser* user(const QString& id);
+    const DemoUser* user(const QString& id) const;
+    DemoTenant* tenant(const QString& id);
+    const DemoTenant* tenant(const QString& id) const;
+    const Membership* membership(const DemoUser& user, const QString& tenantId) const;
+
+    QString issueToken(const DemoSession& session);
+    std::optional<DemoSession> session(const QString& token) const;
+    void revoke(const QString& token);
+
+    // One-time tickets of the browser sign-in's business choice, valid for 10 minutes.
+    QString issueGoogleTicket(const QString& userId);
+    std::optional<QString> redeemGoogleTicket(const QString& ticket);
+
+    // Registers a new business with its administrator; returns the new session.
+    DemoSession registerTenant(const QString& nombreComercio, const QString& name, const QString& email,
+                               const QString& password, const QString& contratoVersion);
+
+    Json userJson(const DemoSession& session) const;
+    Json tenantsJson(const DemoUser& user) const;
+
+private:
+    QList<DemoTenant> _tenants;
+    QList<DemoUser> _users;
+    QHash<QString, DemoSession> _tokens;
+    QHash<QString, QPair<QString, QDateTime>> _tickets; // ticket -> user id, expiry
+    int _nextId = 100;
+};

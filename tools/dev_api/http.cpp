@@ -1,0 +1,73 @@
+#include "http.h"
+
+namespace http {
+
+QHttpServerResponse json(const Json& body, int status)
+{
+    return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArray::fromStdString(body.dump()),
+                               QHttpServerResponder::StatusCode(status));
+}
+
+QHttpServerResponse invalid(std::initializer_list<std::pair<const char*, QString>> errors)
+{
+    Json fields = Json::object();
+    QString first;
+    for (const auto& [key, message] : errors) {
+        fields[key] = Json::array({message.toStdString()});
+        if (first.isEmpty())
+            first = message;
+    }
+    return json(Json{{"message", first.toStdString()}, {"errors", fields}}, 422);
+}
+
+QHttpServerResponse unauthenticated()
+{
+    return json(Json{{"message", "Unauthenticated."}}, 401);
+}
+
+QHttpServerResponse html(const QString& page, int status)
+{
+    return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), page.toUtf8(), QHttpServerResponder::StatusCode(status));
+}
+
+QHttpServerResponse redirect(const QByteArray& location)
+{
+    QHttpServerResponse response(QHttpServerResponder::StatusCode::Found);
+    response.addHeader(QByteArrayLiteral("Location"), location);
+    return response;
+}
+
+std::optional<Json> body(const QHttpServerRequest& request)
+{
+    const QByteArray bytes = request.body();
+    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<QString> raw(const Json& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return str(it->get<std::string>());
+}
+
+std::optional<QString> text(const Json& object, const char* key)
+{
+    const QString value = raw(object, key).value_or(QString()).trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+QString bearer(const QHttpServerRequest& request)
+{
+    const QByteArray header = request.value(QByteArrayLiteral("Authorization"));
+    if (!header.startsWith("Bearer "))
+        return {};
+    return QString::fromUtf8(header.mid(7).trimmed());
+}
+
+} // namespace http

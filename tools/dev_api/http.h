@@ -1,0 +1,39 @@
+#pragma once
+
+// Small helpers shared by the route handlers of the stand-in API.
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+using Json = nlohmann::ordered_json;
+
+namespace http {
+
+QHttpServerResponse json(const Json& body, int status = 200);
+// 422 with the Laravel-style shape the client reads: a message and the first error per field.
+QHttpServerResponse invalid(std::initializer_list<std::pair<const char*, QString>> errors);
+QHttpServerResponse unauthenticated();
+QHttpServerResponse html(const QString& page, int status = 200);
+QHttpServerResponse redirect(const QByteArray& location);
+
+// The JSON object of the request body, or none when it is missing or not an object.
+std::optional<Json> body(const QHttpServerRequest& request);
+// A member that is a text, exactly as sent (passwords), or none.
+std::optional<QString> raw(const Json& object, const char* key);
+// A member that is a non-empty text (trimmed), or none.
+std::optional<QString> text(const Json& object, const char* key);
+// The bearer token of the request, or empty.
+QString bearer(const QHttpServerRequest& request);
+
+inline QString str(const std::string& s) { return QString::fromStdString(s); }
+inline Json of(const QString& s) { return Json(s.toStdString()); }
+inline Json of(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(); }
+
+} // namespace http
