@@ -19,11 +19,6 @@ Json loggedIn(DemoShop& shop, const DemoSession& session)
     return Json{{"token", shop.issueToken(session).toStdString()}, {"user", shop.userJson(session)}};
 }
 
-QHttpServerResponse noJson()
-{
-    return http::json(Json{{"message", "El cuerpo debe ser un objeto JSON."}}, 400);
-}
-
 QString googlePage(const DemoShop& shop)
 {
     QString links;
@@ -41,12 +36,9 @@ QString googlePage(const DemoShop& shop)
 
 void registerAuthRoutes(QHttpServer& server, DemoShop& shop, AuthRoutesConfig config)
 {
-    server.route("/api/login", Method::Post, [&shop](const QHttpServerRequest& request) {
-        const auto body = http::body(request);
-        if (!body)
-            return noJson();
-        const auto email = http::text(*body, "email");
-        const auto password = http::raw(*body, "password");
+    server.route("/api/login", Method::Post, http::withBody([&shop](const QHttpServerRequest&, const Json& body) {
+        const auto email = http::text(body, "email");
+        const auto password = http::raw(body, "password");
         if (!email)
             return http::invalid({{"email", QStringLiteral("El email es obligatorio.")}});
         if (!password || password->isEmpty())
@@ -54,7 +46,7 @@ void registerAuthRoutes(QHttpServer& server, DemoShop& shop, AuthRoutesConfig co
         DemoUser* user = shop.userByEmail(*email);
         if (!user || user->password != *password)
             return http::invalid({{"email", QStringLiteral("Las credenciales no son correctas.")}});
-        if (const auto tenantId = http::text(*body, "tenant_id")) {
+        if (const auto tenantId = http::text(body, "tenant_id")) {
             if (!shop.membership(*user, *tenantId))
                 return http::invalid({{"tenant_id", QStringLiteral("No pertenecés a ese negocio.")}});
             return http::json(loggedIn(shop, {user->id, *tenantId}));
@@ -62,14 +54,11 @@ void registerAuthRoutes(QHttpServer& server, DemoShop& shop, AuthRoutesConfig co
         if (user->memberships.size() > 1)
             return http::json(Json{{"requires_tenant_selection", true}, {"tenants", shop.tenantsJson(*user)}});
         return http::json(loggedIn(shop, {user->id, user->memberships.first().tenantId}));
-    });
+    }));
 
-    server.route("/api/auth/google/select-tenant", Method::Post, [&shop](const QHttpServerRequest& request) {
-        const auto body = http::body(request);
-        if (!body)
-            return noJson();
-        const auto ticket = http::text(*body, "ticket");
-        const auto tenantId = http::text(*body, "tenant_id");
+    server.route("/api/auth/google/select-tenant", Method::Post, http::withBody([&shop](const QHttpServerRequest&, const Json& body) {
+        const auto ticket = http::text(body, "ticket");
+        const auto tenantId = http::text(body, "tenant_id");
         if (!tenantId)
             return http::invalid({{"tenant_id", QStringLiteral("Elegí un negocio.")}});
         const auto userId = ticket ? shop.redeemGoogleTicket(*ticket) : std::nullopt;
@@ -79,41 +68,35 @@ void registerAuthRoutes(QHttpServer& server, DemoShop& shop, AuthRoutesConfig co
         if (!shop.membership(*user, *tenantId))
             return http::invalid({{"tenant_id", QStringLiteral("No pertenecés a ese negocio.")}});
         return http::json(loggedIn(shop, {user->id, *tenantId}));
-    });
+    }));
 
-    server.route("/api/register", Method::Post, [&shop](const QHttpServerRequest& request) {
-        const auto body = http::body(request);
-        if (!body)
-            return noJson();
+    server.route("/api/register", Method::Post, http::withBody([&shop](const QHttpServerRequest&, const Json& body) {
         for (const char* key : {"nombre_comercio", "titular", "rubro", "direccion", "cuit", "condicion_iva", "telefono_contacto", "name",
                                 "email"}) {
-            if (!http::text(*body, key))
+            if (!http::text(body, key))
                 return http::invalid({{key, QStringLiteral("Este campo es obligatorio.")}});
         }
-        const QString email = *http::text(*body, "email");
+        const QString email = *http::text(body, "email");
         if (!email.contains(QLatin1Char('@')))
             return http::invalid({{"email", QStringLiteral("El email no es válido.")}});
         if (shop.userByEmail(email))
             return http::invalid({{"email", QStringLiteral("Ya existe una cuenta con ese email.")}});
-        const QString password = http::raw(*body, "password").value_or(QString());
+        const QString password = http::raw(body, "password").value_or(QString());
         if (password.size() < 8)
             return http::invalid({{"password", QStringLiteral("La contraseña debe tener al menos 8 caracteres.")}});
-        if (http::raw(*body, "password_confirmation") != password)
+        if (http::raw(body, "password_confirmation") != password)
             return http::invalid({{"password", QStringLiteral("Las contraseñas no coinciden.")}});
-        const DemoSession session = shop.registerTenant(*http::text(*body, "nombre_comercio"), *http::text(*body, "name"), email,
-                                                        password, http::text(*body, "contrato_version").value_or(QString()));
+        const DemoSession session = shop.registerTenant(*http::text(body, "nombre_comercio"), *http::text(body, "name"), email,
+                                                        password, http::text(body, "contrato_version").value_or(QString()));
         return http::json(loggedIn(shop, session), 201);
-    });
+    }));
 
-    server.route("/api/forgot-password", Method::Post, [](const QHttpServerRequest& request) {
-        const auto body = http::body(request);
-        if (!body)
-            return noJson();
-        if (!http::text(*body, "email"))
+    server.route("/api/forgot-password", Method::Post, http::withBody([](const QHttpServerRequest&, const Json& body) {
+        if (!http::text(body, "email"))
             return http::invalid({{"email", QStringLiteral("El email es obligatorio.")}});
         // Same answer whether the account exists or not.
         return http::json(Json{{"message", "Si el correo está registrado, te llegará un enlace."}});
-    });
+    }));
 
     server.route("/api/me", Method::Get, [&shop](const QHttpServerRequest& request) {
         const auto session = sessionOf(shop, request);
@@ -126,7 +109,7 @@ void registerAuthRoutes(QHttpServer& server, DemoShop& shop, AuthRoutesConfig co
             return http::unauthenticated();
         const auto body = http::body(request);
         if (!body)
-            return noJson();
+            return http::noJson();
         const auto name = http::text(*body, "name");
         if (!name || name->size() < 2)
             return http::invalid({{"name", QStringLiteral("El nombre debe tener al menos 2 caracteres.")}});
@@ -147,7 +130,7 @@ void registerAuthRoutes(QHttpServer& server, DemoShop& shop, AuthRoutesConfig co
             return http::unauthenticated();
         const auto body = http::body(request);
         if (!body)
-            return noJson();
+            return http::noJson();
         const auto version = http::text(*body, "version");
         DemoTenant* tenant = shop.tenant(session->tenantId);
         if (!version || !tenant->contratoPendiente || *tenant->contratoPendiente != *version)

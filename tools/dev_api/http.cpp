@@ -37,6 +37,11 @@ QHttpServerResponse redirect(const QByteArray& location)
     return response;
 }
 
+QHttpServerResponse noJson()
+{
+    return json(Json{{"message", "El cuerpo debe ser un objeto JSON."}}, 400);
+}
+
 std::optional<Json> body(const QHttpServerRequest& request)
 {
     const QByteArray bytes = request.body();

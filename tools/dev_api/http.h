@@ -25,6 +25,20 @@ QHttpServerResponse redirect(const QByteArray& location);
 
 // The JSON object of the request body, or none when it is missing or not an object.
 std::optional<Json> body(const QHttpServerRequest& request);
+// 400: the body is not a JSON object.
+QHttpServerResponse noJson();
+
+// A handler that needs the JSON object of the body gets it; without one the answer is 400.
+template <class F>
+auto withBody(F handler)
+{
+    return [handler](const QHttpServerRequest& request) -> QHttpServerResponse {
+        const auto parsed = body(request);
+        if (!parsed)
+            return noJson();
+        return handler(request, *parsed);
+    };
+}
 // A member that is a text, exactly as sent (passwords), or none.
 std::optional<QString> raw(const Json& object, const char* key);
 // A member that is a non-empty text (trimmed), or none.
