@@ -78,6 +78,12 @@ const SqlValue* SqlRow::find(QStringView name) const
     return i < 0 ? nullptr : &_values[size_t(i)];
 }
 
+const SqlValue* SqlRow::find(QLatin1StringView name) const
+{
+    const qsizetype i = _names->indexOf(name);
+    return i < 0 ? nullptr : &_values[size_t(i)];
+}
+
 SqlConnection::SqlConnection(const QString& path)
 {
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &_db,

@@ -63,6 +63,7 @@ public:
     }
     // The value under `name`, or nullptr when the row has no such column.
     const SqlValue* find(QStringView name) const;
+    const SqlValue* find(QLatin1StringView name) const;
     const std::vector<SqlValue>& values() const { return _values; }
 
 private:

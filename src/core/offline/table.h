@@ -241,7 +241,8 @@ Row readRow(const SqlRow& data, const QString& tablePrefix = {})
     const QString prefix = tablePrefix.isEmpty() ? QString() : tablePrefix + QLatin1Char('.');
     rows::forEachColumn<Row>([&](const auto& c) {
         using T = std::remove_cvref_t<decltype(row.*(c.row))>;
-        const SqlValue* v = data.find(prefix.isEmpty() ? QString::fromUtf8(c.name) : prefix + QString::fromUtf8(c.name));
+        const SqlValue* v = prefix.isEmpty() ? data.find(QLatin1StringView(c.name))
+                                             : data.find(QStringView(prefix + QLatin1StringView(c.name)));
         if (!v || v->isNull()) {
             if constexpr (!rows::Nullable<T>::value)
                 rows::failNull(QString::fromUtf8(TableOf<Row>::name), c.name);
