@@ -15,13 +15,14 @@ class QLabel;
 class QToolButton;
 class SesionActual;
 
+// Every member has a default, so designated initializers may leave any out.
 struct AppScaffoldConfig {
-    QString title;
+    QString title = {};
     QWidget* body = nullptr;
     // The section the screen belongs to; none marks "Inicio" in the sidebar.
-    std::optional<AppSection> section;
+    std::optional<AppSection> section = {};
     // Placed at the right end of the title bar.
-    QList<QWidget*> actions;
+    QList<QWidget*> actions = {};
     QWidget* floatingActionButton = nullptr;
     // Only the point-of-sale screen: narrow windows drop the top bar while an on-screen keyboard is open.
     bool hideTopBarOnKeyboard = false;

@@ -19,13 +19,14 @@ class AppTextField : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString label;
+        // Every member has a default, so designated initializers may leave any out.
+        QString label = {};
         bool oculto = false;
-        std::optional<TecladoTipo> teclado;
-        QStringList autofillHints;
-        std::function<void(const QString&)> onSubmitted;
+        std::optional<TecladoTipo> teclado = {};
+        QStringList autofillHints = {};
+        std::function<void(const QString&)> onSubmitted = {};
         QAbstractButton* suffix = nullptr; // taken over by the field
-        QString errorText;
+        QString errorText = {};
     };
 
     explicit AppTextField(Options options, QWidget* parent = nullptr);

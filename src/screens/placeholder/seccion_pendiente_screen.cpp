@@ -79,11 +79,7 @@ SeccionPendienteScreen::SeccionPendienteScreen(ProviderContainer& container, App
     centre->addLayout(row);
     centre->addStretch(2);
 
-    AppScaffoldConfig config;
-    config.title = entry.label;
-    config.body = body;
-    config.section = section;
-    _scaffold = new AppScaffold(container, std::move(config));
+    _scaffold = new AppScaffold(container, {.title = entry.label, .body = body, .section = section});
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(_scaffold);
