@@ -73,7 +73,8 @@ struct Demo {
     std::shared_ptr<AuthController> controller()
     {
         auto c = container->read(authControllerProvider);
-        QTest::qWaitFor([c] { return !c->state().isLoading; }, 5000);
+        if (!QTest::qWaitFor([c] { return !c->state().isLoading; }, 5000))
+            qWarning("La sesión no terminó de restaurarse.");
         return c;
     }
 };
