@@ -8,7 +8,7 @@ SnackBar::SnackBar(QWidget* window) : QLabel(window)
     setWordWrap(true);
     setMargin(14);
     setStyleSheet(QStringLiteral(
-        "QLabel#snackBar { background: #323232; color: white; border-radius: 6px; font-size: 14px; }"));
+        "QLabel#snackBar { background: #232C63; color: white; border-radius: 12px; font-size: 14px; }"));
     hide();
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, &QWidget::hide);

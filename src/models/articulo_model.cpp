@@ -1,0 +1,29 @@
+#include "models/articulo_model.h"
+
+#include "models/lectura_json.h"
+
+ArticuloModel ArticuloModel::fromJson(const Json& j)
+{
+    json::requireObject(j, "artículo");
+    ArticuloModel a;
+    a.id = json::requireString(j, "id");
+    a.descripcion = json::requireString(j, "descripcion");
+    a.codigoBarras = json::optionalString(j, "codigo_barras");
+    a.marca = json::optionalString(j, "marca");
+    a.rubro = json::optionalString(j, "rubro");
+    a.imagenUrl = json::optionalString(j, "imagen_url");
+    a.precioCosto = json::requireInt(j, "precio_costo");
+    a.precioVenta = json::requireInt(j, "precio_venta");
+    a.precioPromocional = lectura::optionalTruncado(j, "precio_promocional");
+    a.promocionDesde = lectura::optionalFechaHora(j, "promocion_desde", lectura::Zona::comoVino);
+    a.promocionHasta = lectura::optionalFechaHora(j, "promocion_hasta", lectura::Zona::comoVino);
+    a.stockActual = lectura::optionalTruncado(j, "stock_actual");
+    a.stockMinimo = lectura::optionalTruncado(j, "stock_minimo");
+    a.alicuotaIva = lectura::alicuota(json::member(j, "alicuota_iva"));
+    a.precioVigente = lectura::optionalTruncado(j, "precio_vigente").value_or(a.precioVenta);
+    a.promocionVigente = json::optionalBool(j, "promocion_vigente").value_or(false);
+    // Checked for their type, not kept.
+    json::optionalString(j, "codigo_interno");
+    json::optionalBool(j, "activo");
+    return a;
+}
