@@ -5,17 +5,13 @@
 #include "models/movimiento_stock_model.h"
 #include "models/producto_lookup_result.h"
 
+#include "catalog_fixture.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-Json con(const char* base, const char* extra)
-{
-    Json j = Json::parse(base);
-    j.update(Json::parse(extra));
-    return j;
-}
 const char* kArticulo = R"({"id": "a1", "descripcion": "Yerba 1 kg", "precio_costo": 1000, "precio_venta": 1500})";
 Json articulo(const char* extra = "{}") { return con(kArticulo, extra); }
 const char* kCliente = R"({"id": "c1", "nombre": "Ana", "condicion_iva": "consumidor_final"})";

@@ -3,17 +3,13 @@
 #include "models/comprobante_arca_model.h"
 #include "models/venta_model.h"
 
+#include "catalog_fixture.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-Json con(const char* base, const char* extra)
-{
-    Json j = Json::parse(base);
-    j.update(Json::parse(extra));
-    return j;
-}
 const char* kVenta = R"({"id": "v1", "numero": 12, "total": 5000, "forma_pago": "efectivo", "tipo_comprobante": "X"})";
 Json venta(const char* extra = "{}") { return con(kVenta, extra); }
 const char* kComprobante = R"({"id": "f1", "letra": "B", "tipo": 6, "punto_venta": 3, "importe_total": 12100, "importe_neto": 10000})";
