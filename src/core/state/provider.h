@@ -272,8 +272,11 @@ public:
     QCoro::Task<AsyncValue<T>> future()
     {
         QPointer<FutureValue> self(this);
-        while (self && self->state().isLoading && !self->isDetached())
-            co_await NextChange{self.data()};
+        while (self && self->state().isLoading && !self->isDetached()) {
+            // A named awaiter: GCC 12 destroys braced temporaries inside co_await twice.
+            NextChange next{self.data()};
+            co_await next;
+        }
         if (!self)
             co_return AsyncValue<T>::failure(std::make_exception_ptr(ProviderDisposed()));
         if (self->state().isLoading)
