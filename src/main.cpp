@@ -2,14 +2,23 @@
 #include "core/state/provider.h"
 
 #include <QApplication>
+#include <QCoroTask>
+
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordavio"));
     QApplication::setOrganizationName(QStringLiteral("Ordavio"));
+    // Every provider of the run lives in this one container.
     ProviderContainer container;
-    MainApp window(container);
-    window.show();
+    const Arranque::Resultado arranque = QCoro::waitFor(Arranque::arrancar(container));
+    if (!arranque.app) {
+        std::fprintf(stderr, "%s\n", arranque.error.toLocal8Bit().constData());
+        return 1;
+    }
+    const std::unique_ptr<MainApp> window(arranque.app);
     return app.exec();
 }

@@ -2,8 +2,18 @@
 
 #include "app/navigator.h"
 #include "app/snack_bar.h"
+#include "core/state/provider.h"
+#include "core/theme/app_theme.h"
+#include "providers/auth_providers.h"
+#include "screens/splash/splash_screen.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcArranque, "ordavio.arranque")
 
 MainApp::MainApp(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), _container(container), _navigator(new Navigator(this)), _snackBar(nullptr)
@@ -14,6 +24,17 @@ MainApp::MainApp(ProviderContainer& container, QWidget* parent)
     layout->addWidget(_navigator);
     _snackBar = new SnackBar(this);
     resize(1280, 800);
+}
+
+MainApp* MainApp::crearRaiz(ProviderContainer& container)
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        AppTheme::light().apply(*app);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto* root = new MainApp(container);
+    root->setMinimumSize(360, 560);
+    root->navigator()->push(new SplashScreen(container));
+    return root;
 }
 
 void MainApp::addOverlay(QWidget* overlay)
@@ -34,3 +55,56 @@ void MainApp::resizeEvent(QResizeEvent* event)
             o->setGeometry(rect());
     _snackBar->place();
 }
+
+namespace Arranque {
+
+std::optional<QString> verificarEntorno(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QStringLiteral("No se encontró el archivo de entorno \"%1\" de la aplicación. Reinstalá Ordavio.").arg(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("No se pudo leer el archivo de entorno \"%1\": %2.").arg(path, file.errorString());
+    if (file.readAll().trimmed().isEmpty())
+        return QStringLiteral("El archivo de entorno \"%1\" de la aplicación está vacío. Reinstalá Ordavio.").arg(path);
+    return std::nullopt;
+}
+
+quint16 puertoDelListener()
+{
+    const QByteArray value = qgetenv(kVariablePuerto);
+    if (value.isEmpty())
+        return DeepLinkService::kPuerto;
+    bool ok = false;
+    const uint port = value.toUInt(&ok);
+    if (!ok || port > 65535) {
+        qCWarning(lcArranque) << kVariablePuerto << "no es un puerto válido; uso" << DeepLinkService::kPuerto;
+        return DeepLinkService::kPuerto;
+    }
+    return quint16(port);
+}
+
+QCoro::Task<Resultado> arrancar(ProviderContainer& container, QString entorno)
+{
+    Resultado resultado;
+    try {
+        if (auto error = verificarEntorno(entorno)) {
+            resultado.error = *error;
+            co_return resultado;
+        }
+        const quint16 port = puertoDelListener();
+        if (port != DeepLinkService::kPuerto && !container.isAlive(deepLinkServiceProvider))
+            container.overrideWith(deepLinkServiceProvider,
+                                   Provider<DeepLinkService>::Builder([port](Ref&) { return std::make_shared<DeepLinkService>(port); }));
+        co_await container.read(deepLinkServiceProvider)->initialize();
+        resultado.app = MainApp::crearRaiz(container);
+        resultado.app->show();
+    } catch (const std::exception& e) {
+        resultado.error = QStringLiteral("No se pudo iniciar Ordavio: %1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        resultado.error = QStringLiteral("No se pudo iniciar Ordavio.");
+    }
+    co_return resultado;
+}
+
+} // namespace Arranque

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QString>
 #include <QWidget>
+#include <optional>
 
 class Navigator;
 class ProviderContainer;
@@ -10,7 +13,12 @@ class SnackBar;
 class MainApp : public QWidget {
     Q_OBJECT
 public:
+    // An empty route stack (the frame alone).
     explicit MainApp(ProviderContainer& container, QWidget* parent = nullptr);
+
+    // The application's root as start-up runs it: the light theme and the locale on the whole
+    // application, and the splash as the first route.
+    static MainApp* crearRaiz(ProviderContainer& container);
 
     Navigator* navigator() const { return _navigator; }
     SnackBar* snackBar() const { return _snackBar; }
@@ -28,3 +36,26 @@ private:
     SnackBar* _snackBar;
     QList<QWidget*> _overlays;
 };
+
+// Start-up, after the application object exists.
+namespace Arranque {
+
+// The environment asset shipped with the application (compiled in from assets/.env).
+inline const QString kEntorno = QStringLiteral(":/.env");
+// Overrides the loopback listener's port (tests and parallel runs; the API sends the browser to 8888).
+inline constexpr const char* kVariablePuerto = "ORDAVIO_LOOPBACK_PORT";
+
+// Why start-up cannot go on with this environment asset; none when it exists and is not empty.
+std::optional<QString> verificarEntorno(const QString& path = kEntorno);
+// The listener's port: the environment variable when it holds a valid port, else 8888.
+quint16 puertoDelListener();
+
+struct Resultado {
+    MainApp* app = nullptr; // the shown root window, owned by the caller; null when start-up stopped
+    QString error;          // why it stopped
+};
+// The environment asset, then the loopback listener (its failures are swallowed), then the root
+// window on `container`. Never throws.
+QCoro::Task<Resultado> arrancar(ProviderContainer& container, QString entorno = kEntorno);
+
+} // namespace Arranque

@@ -6,4 +6,6 @@ namespace AppSettings {
 inline constexpr const char* apiBaseUrl = "https://api.ordavio.com.ar/api";
 // This build's number, compared with the one the server announces.
 inline constexpr int buildNumber = 3;
+// The contract of use that a new business accepts when it registers.
+inline constexpr const char* contratoUrl = "https://ordavio.com.ar/contrato-de-uso";
 } // namespace AppSettings

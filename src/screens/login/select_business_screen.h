@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/state/provider.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <exception>
+
+class AuthLayout;
+class QVBoxLayout;
+class SeguimientoDeSesion;
+
+// The choice of business for an account that belongs to several. Leaving it forgets the
+// pending choice (and with it a typed password).
+class SelectBusinessScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SelectBusinessScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    ~SelectBusinessScreen() override;
+
+    AuthLayout* layoutDeAuth() const { return _layout; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void rebuildCards();
+    void alFallar(std::exception_ptr error);
+    void alIngresar();
+    void alCambiarRutas();
+    void olvidarEleccion();
+
+    QPointer<ProviderContainer> _container;
+    AuthLayout* _layout;
+    QWidget* _cards;
+    QVBoxLayout* _cardsLayout;
+    SeguimientoDeSesion* _sesion;
+    ProviderSubscription _eleccion;
+    bool _dejada = false;
+    bool _rutasConectadas = false;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class CompanyTitle;
+class OrdavioBrand;
+class QScrollArea;
+class QToolButton;
+
+// The frame of the sign-in screens, in the dark theme: on windows at least 900 wide the brand
+// panel beside the form; on narrower ones the form alone, optionally under the product mark.
+class AuthLayout : public QWidget {
+    Q_OBJECT
+public:
+    AuthLayout(QWidget* child, bool mostrarVolver, bool mostrarMarca, QWidget* parent = nullptr);
+
+    QWidget* child() const { return _child; }
+    bool mostrarVolver() const { return _volver != nullptr; }
+    bool mostrarMarca() const { return _mostrarMarca; }
+    // True while the brand panel is shown beside the form.
+    bool esAncho() const;
+    QToolButton* volverButton() const { return _volver; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    void updateLayout();
+
+    QWidget* _child;
+    bool _mostrarMarca;
+    QWidget* _panel;
+    QScrollArea* _scroll;
+    OrdavioBrand* _marca;
+    QWidget* _marcaSpace;
+    CompanyTitle* _empresa;
+    QWidget* _empresaSpace;
+    QToolButton* _volver = nullptr;
+};
