@@ -11,3 +11,55 @@ inline Json con(const char* base, const char* extra)
     j.update(Json::parse(extra));
     return j;
 }
+
+#include "offline/offline_fixture.h"
+#include "support/await.h"
+#include "support/fake_api_server.h"
+#include "support/memory_protected_store.h"
+
+#include "core/state/provider.h"
+#include "providers/articulos_providers.h"
+#include "providers/clientes_providers.h"
+#include "providers/core_providers.h"
+#include "providers/offline_providers.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// Repositories over real parts: a database file in a temporary folder, the fake REST server over
+// HTTP and an in-memory protected store; the container hands them to the widgets.
+struct CatalogFixture {
+    QTemporaryDir dir;
+    FakeApiServer server;
+    std::shared_ptr<AppDatabase> db = std::make_shared<AppDatabase>(dir.path());
+    std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>(server.clientSettings(1000, 1000));
+    std::shared_ptr<MemoryProtectedStore> store = std::make_shared<MemoryProtectedStore>();
+    ArticulosRepository articulos{std::make_shared<ArticulosApiService>(client), db};
+    ClientesRepository clientes{std::make_shared<ClientesApiService>(client),
+                                std::make_shared<SecureStorageService>(store, [] { return QByteArray("maquina-1"); }),
+                                db};
+    ProviderContainer container;
+
+    CatalogFixture()
+    {
+        container.overrideWithValue(apiClientProvider, client);
+        container.overrideWithValue(appDatabaseProvider, db);
+        container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(store));
+    }
+
+    void articuloLocal(LocalArticulosCompanion fila) { must(db->insert(fila)); }
+    std::vector<SqlRow> consulta(const QString& sql, const SqlParams& params = {})
+    {
+        return must(db->run([=](Tx& tx) { return tx.query(sql, params); }));
+    }
+    qint64 contar(const QString& tabla)
+    {
+        return std::get<qint64>(consulta(QStringLiteral("SELECT COUNT(*) FROM ") + tabla).front().values().front().data);
+    }
+};
+
+// A page of the list endpoints holding `items`.
+inline Json pagina(Json items)
+{
+    return Json{{"data", std::move(items)}, {"current_page", 1}, {"last_page", 1}, {"total", 0}};
+}

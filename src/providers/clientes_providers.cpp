@@ -1,0 +1,62 @@
+#include "providers/clientes_providers.h"
+
+#include "providers/core_providers.h"
+#include "providers/offline_providers.h"
+
+std::optional<std::chrono::milliseconds> reintentoSalvoFormato(int retryCount, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FormatoError&) {
+        return std::nullopt;
+    } catch (...) {
+    }
+    return defaultRetry(retryCount, error);
+}
+
+namespace {
+const ProviderOptions kCargas{.retry = reintentoSalvoFormato};
+
+// A family member that loads one operation of the repository for one customer id.
+template <class T>
+Family<FutureProvider<T>, QString> familia(const char* name, QCoro::Task<T> (ClientesRepository::*op)(QString))
+{
+    return Family<FutureProvider<T>, QString>(
+        name,
+        [op](Ref& ref, const QString& id) -> QCoro::Task<T> {
+            auto repo = ref.read(clientesRepositoryProvider);
+            auto pedido = ((*repo).*op)(id);
+            co_return co_await std::move(pedido);
+        },
+        kCargas);
+}
+} // namespace
+
+const Provider<ClientesRepository> clientesRepositoryProvider(
+    "clientesRepositoryProvider", [](Ref& ref) {
+        auto api = std::make_shared<ClientesApiService>(ref.watch(apiClientProvider));
+        auto storage = std::make_shared<SecureStorageService>(ref.read(protectedStoreProvider));
+        return std::make_shared<ClientesRepository>(api, storage, ref.watch(appDatabaseProvider));
+    });
+
+const Provider<ClienteFiltersNotifier> clienteFiltersProvider(
+    "clienteFiltersProvider", [](Ref&) { return std::make_shared<ClienteFiltersNotifier>(); });
+
+const FutureProvider<PaginatedResponse<ClienteModel>> clientesListProvider(
+    "clientesListProvider",
+    [](Ref& ref) -> QCoro::Task<PaginatedResponse<ClienteModel>> {
+        const auto search = ref.watch(clienteFiltersProvider)->state().search;
+        auto repo = ref.read(clientesRepositoryProvider);
+        auto pedido = repo->listar(search);
+        co_return co_await std::move(pedido);
+    },
+    kCargas);
+
+const Family<FutureProvider<ClienteModel>, QString> clienteDetailProvider =
+    familia<ClienteModel>("clienteDetailProvider", &ClientesRepository::ver);
+const Family<FutureProvider<ClienteCuentaCorrienteModel>, QString> clienteCuentaCorrienteProvider =
+    familia<ClienteCuentaCorrienteModel>("clienteCuentaCorrienteProvider", &ClientesRepository::cuentaCorriente);
+const Family<FutureProvider<ClienteEstadisticasModel>, QString> clienteEstadisticasProvider =
+    familia<ClienteEstadisticasModel>("clienteEstadisticasProvider", &ClientesRepository::estadisticas);
+const Family<FutureProvider<PaginatedResponse<VentaModel>>, QString> clienteVentasProvider =
+    familia<PaginatedResponse<VentaModel>>("clienteVentasProvider", &ClientesRepository::ventas);

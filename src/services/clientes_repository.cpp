@@ -1,0 +1,110 @@
+#include "services/clientes_repository.h"
+
+#include "core/offline/operaciones_pendientes.h"
+
+#include <QUuid>
+
+QCoro::Task<PaginatedResponse<ClienteModel>> ClientesRepository::listar(std::optional<QString> search)
+{
+    auto pedido = _api->listar(std::move(search));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return PaginatedResponse<ClienteModel>::fromJson(r.data, &ClienteModel::fromJson);
+}
+
+QCoro::Task<ClienteModel> ClientesRepository::ver(QString id)
+{
+    auto pedido = _api->ver(std::move(id));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return ClienteModel::fromJson(r.data);
+}
+
+QCoro::Task<ClienteModel> ClientesRepository::crear(Json body)
+{
+    try {
+        auto pedido = _api->crear(body);
+        const ApiResponse r = co_await std::move(pedido);
+        co_return ClienteModel::fromJson(r.data);
+    } catch (const RequestError& e) {
+        if (e.hasResponse())
+            throw;
+    }
+    auto local = _crearOffline(std::move(body));
+    co_return co_await std::move(local);
+}
+
+QCoro::Task<ClienteModel> ClientesRepository::_crearOffline(Json body)
+{
+    json::requireObject(body, "cliente");
+    ClienteModel c;
+    c.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    c.nombre = json::requireString(body, "nombre");
+    c.dniCuit = json::optionalString(body, "dni_cuit");
+    c.condicionIva = json::optionalString(body, "condicion_iva").value_or(QStringLiteral("consumidor_final"));
+    c.direccion = json::optionalString(body, "direccion");
+    c.telefono = json::optionalString(body, "telefono");
+    c.email = json::optionalString(body, "email");
+    c.zona = json::optionalString(body, "zona");
+    c.porcentajeDescuento = json::optionalInt(body, "porcentaje_descuento").value_or(0);
+    c.activo = true;
+    c.limiteCuentaCorriente = json::optionalInt(body, "limite_cuenta_corriente");
+
+    const QDateTime ocurridaEn = QDateTime::currentDateTime();
+    LocalClientesCompanion fila;
+    fila.dniCuit = c.dniCuit;
+    fila.condicionIva = c.condicionIva;
+    fila.direccion = c.direccion;
+    fila.telefono = c.telefono;
+    fila.email = c.email;
+    fila.zona = c.zona;
+    fila.porcentajeDescuento = c.porcentajeDescuento;
+    fila.limiteCuentaCorriente = c.limiteCuentaCorriente;
+    fila.pendienteSync = true;
+    fila = LocalClientesCompanion::insert(c.id, c.nombre, fila);
+    const Json payload = payloadConIdentidad(std::move(body), c.id, ocurridaEn);
+    const QString id = c.id;
+    // The row and its queued operation are stored together or not at all.
+    auto guardado = _db->transaction([fila, payload, id, ocurridaEn](Tx& tx) {
+        tx.insert(fila);
+        encolarOperacionEn(tx, TipoOperacion::crearCliente, id, ocurridaEn, payload);
+    });
+    co_await std::move(guardado);
+    co_return c;
+}
+
+QCoro::Task<ClienteModel> ClientesRepository::actualizar(QString id, Json body)
+{
+    auto pedido = _api->actualizar(std::move(id), std::move(body));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return ClienteModel::fromJson(r.data);
+}
+
+QCoro::Task<ClienteCuentaCorrienteModel> ClientesRepository::cuentaCorriente(QString id)
+{
+    auto pedido = _api->cuentaCorriente(std::move(id));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return ClienteCuentaCorrienteModel::fromJson(r.data);
+}
+
+QCoro::Task<ClienteEstadisticasModel> ClientesRepository::estadisticas(QString id)
+{
+    auto pedido = _api->estadisticas(std::move(id));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return ClienteEstadisticasModel::fromJson(r.data);
+}
+
+QCoro::Task<PaginatedResponse<VentaModel>> ClientesRepository::ventas(QString id)
+{
+    auto pedido = _api->ventas(std::move(id));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return PaginatedResponse<VentaModel>::fromJson(r.data, &VentaModel::fromJson);
+}
+
+QCoro::Task<qint64> ClientesRepository::registrarPago(QString id, QString formaPago, qint64 monto,
+                                                      std::optional<QString> nota)
+{
+    auto dispositivo = _storage->getOrCreateDeviceId();
+    const QString deviceId = co_await std::move(dispositivo);
+    auto pedido = _api->registrarPago(std::move(id), deviceId, std::move(formaPago), monto, std::move(nota));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return json::requireInt(r.data, "saldo");
+}

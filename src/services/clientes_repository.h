@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/network/paginated_response.h"
+#include "core/offline/app_database.h"
+#include "models/cliente_cuenta_corriente_model.h"
+#include "models/cliente_estadisticas_model.h"
+#include "models/cliente_model.h"
+#include "models/venta_model.h"
+#include "services/clientes_api_service.h"
+#include "services/secure_storage_service.h"
+
+#include <memory>
+#include <optional>
+
+// Every customer operation of the screens. Creating a customer also works without a
+// connection: the customer is stored locally and queued for the synchronisation.
+class ClientesRepository {
+public:
+    ClientesRepository(std::shared_ptr<ClientesApiService> api, std::shared_ptr<SecureStorageService> storage,
+                       std::shared_ptr<AppDatabase> db)
+        : _api(std::move(api)), _storage(std::move(storage)), _db(std::move(db))
+    {
+    }
+
+    QCoro::Task<PaginatedResponse<ClienteModel>> listar(std::optional<QString> search);
+    QCoro::Task<ClienteModel> ver(QString id);
+    // `body` as the forms build it ("nombre", "condicion_iva", ...).
+    QCoro::Task<ClienteModel> crear(Json body);
+    QCoro::Task<ClienteModel> actualizar(QString id, Json body);
+    QCoro::Task<ClienteCuentaCorrienteModel> cuentaCorriente(QString id);
+    QCoro::Task<ClienteEstadisticasModel> estadisticas(QString id);
+    QCoro::Task<PaginatedResponse<VentaModel>> ventas(QString id);
+    // The new balance in cents.
+    QCoro::Task<qint64> registrarPago(QString id, QString formaPago, qint64 monto, std::optional<QString> nota);
+
+private:
+    QCoro::Task<ClienteModel> _crearOffline(Json body);
+
+    std::shared_ptr<ClientesApiService> _api;
+    std::shared_ptr<SecureStorageService> _storage;
+    std::shared_ptr<AppDatabase> _db;
+};
