@@ -1,0 +1,264 @@
+#include "login_fixture.h"
+
+#include "screens/home/home_screen.h"
+#include "screens/login/forgot_password_screen.h"
+#include "screens/login/login_screen.h"
+#include "screens/login/select_business_screen.h"
+#include "screens/login/widgets/login_widgets.h"
+#include "screens/register/register_screen.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(FakeAnswer)
+
+namespace {
+// Fills the login form and presses "Ingresar".
+void ingresar(LoginFixture& f, const QString& email, const QString& password)
+{
+    f.type(f.top<AppTextField>(QStringLiteral("loginEmail")), email);
+    f.type(f.top<AppTextField>(QStringLiteral("loginPassword")), password);
+    QTest::mouseClick(f.top<PrimaryButton>(QStringLiteral("loginIngresar")), Qt::LeftButton);
+}
+
+FakeAnswer ingreso()
+{
+    return FakeAnswer::json(Json{{"token", "tok-1"}, {"user", LoginFixture::usuario()}});
+}
+} // namespace
+
+class TestLoginScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LoginFixture> f;
+
+    LoginScreen* abrirLogin()
+    {
+        f = std::make_unique<LoginFixture>();
+        if (!f->sinSesion())
+            return nullptr;
+        auto* login = new LoginScreen(f->container);
+        f->nav()->push(login);
+        return login;
+    }
+
+private slots:
+    void cleanup() { f.reset(); }
+
+    void enviaEmailRecortadoYPasswordTalCual_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("emailEnviado");
+        QTest::newRow("blancos alrededor") << "  ana@ejemplo.com \t" << " clave con blancos " << "ana@ejemplo.com";
+        QTest::newRow("password solo blancos") << "ana@ejemplo.com" << "   " << "ana@ejemplo.com";
+    }
+    void enviaEmailRecortadoYPasswordTalCual()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, emailEnviado);
+        QVERIFY(abrirLogin());
+        f->server.on("POST", "/login", ingreso());
+        ingresar(*f, email, password);
+        QTRY_COMPARE(f->server.count("POST", "/login"), 1);
+        const Json body = f->server.requestsTo("POST", "/login").first().json();
+        QCOMPARE(QString::fromStdString(body["email"]), emailEnviado);
+        QCOMPARE(QString::fromStdString(body["password"]), password);
+        // Signed in: the login route is replaced by the home screen.
+        QTRY_VERIFY(f->onTop<HomeScreen>());
+        QCOMPARE(f->nav()->depth(), 1);
+    }
+
+    void camposVaciosNoEnvianNada_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("sin email") << "   " << "clave";
+        QTest::newRow("sin password") << "ana@ejemplo.com" << "";
+    }
+    void camposVaciosNoEnvianNada()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QVERIFY(abrirLogin());
+        ingresar(*f, email, password);
+        QCOMPARE(f->snack(), QStringLiteral("Completá tu email y tu contraseña."));
+        QVERIFY(!f->controller()->state().isLoading);
+        QCOMPARE(f->server.count("POST", "/login"), 0);
+    }
+
+    void fallaMuestraElMensaje_data()
+    {
+        QTest::addColumn<FakeAnswer>("respuesta");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("422 email y password")
+            << FakeAnswer::json(422, Json{{"message", "Datos inválidos."},
+                                          {"errors", Json{{"email", {"El email no es válido."}}, {"password", {"Corta."}}}}})
+            << "El email no es válido.";
+        QTest::newRow("401 solo mensaje") << FakeAnswer::json(401, Json{{"message", "Credenciales incorrectas."}})
+                                          << "Credenciales incorrectas.";
+        QTest::newRow("429") << FakeAnswer::json(429, Json{{"message", "Too Many Attempts."}})
+                             << "Demasiados intentos. Esperá un minuto y probá de nuevo.";
+        QTest::newRow("sin red") << FakeAnswer::closeConnection()
+                                 << "No se pudo conectar con el servidor. Revisá tu conexión.";
+    }
+    void fallaMuestraElMensaje()
+    {
+        QFETCH(FakeAnswer, respuesta);
+        QFETCH(QString, mensaje);
+        QVERIFY(abrirLogin());
+        f->server.on("POST", "/login", respuesta);
+        ingresar(*f, QStringLiteral("ana@ejemplo.com"), QStringLiteral("clave"));
+        QTRY_COMPARE(f->snack(), mensaje);
+        QVERIFY(f->onTop<LoginScreen>());
+        QVERIFY(!f->top<PrimaryButton>(QStringLiteral("loginIngresar"))->busy());
+    }
+
+    void ocupadoMientrasCarga()
+    {
+        QVERIFY(abrirLogin());
+        f->server.on("POST", "/login", FakeAnswer::stall());
+        ingresar(*f, QStringLiteral("ana@ejemplo.com"), QStringLiteral("clave"));
+        QVERIFY(f->top<PrimaryButton>(QStringLiteral("loginIngresar"))->busy());
+        QVERIFY(!f->top<LoginGoogleButton>(QStringLiteral("loginGoogle"))->isEnabled());
+    }
+
+    void verYOcultarPassword()
+    {
+        QVERIFY(abrirLogin());
+        auto* field = f->top<AppTextField>(QStringLiteral("loginPassword"));
+        auto* ver = f->top<QToolButton>(QStringLiteral("loginVerPassword"));
+        QVERIFY(field->oculto());
+        QCOMPARE(ver->toolTip(), QStringLiteral("Ver contraseña"));
+        QTest::mouseClick(ver, Qt::LeftButton);
+        QVERIFY(!field->oculto());
+        QCOMPARE(ver->toolTip(), QStringLiteral("Ocultar contraseña"));
+    }
+
+    void googleAbreElNavegador()
+    {
+        QVERIFY(abrirLogin());
+        QTest::mouseClick(f->top<LoginGoogleButton>(QStringLiteral("loginGoogle")), Qt::LeftButton);
+        QTRY_COMPARE(f->opener->opened.size(), 1);
+        QCOMPARE(f->opener->opened.first().path(), QStringLiteral("/api/auth/google/redirect"));
+        QCOMPARE(f->opener->opened.first().query(), QStringLiteral("producto=ordavio"));
+    }
+
+    void callbacksDelListenerSoloMientrasHayLogin()
+    {
+        QVERIFY(abrirLogin());
+        QVERIFY(f->listener->onToken && f->listener->onError && f->listener->onTenantSelection);
+        f->listener->onError(QStringLiteral("Google no pudo confirmar tu cuenta. Probá de nuevo."));
+        QCOMPARE(f->snack(), QStringLiteral("Google no pudo confirmar tu cuenta. Probá de nuevo."));
+
+        f->server.on("GET", "/me", FakeAnswer::json(LoginFixture::usuario()));
+        f->listener->onToken(QStringLiteral("tok-google"));
+        QTRY_VERIFY(f->onTop<HomeScreen>());
+        QCOMPARE(f->store->values.value(QStringLiteral("auth_token")), QStringLiteral("tok-google"));
+        QTRY_VERIFY(!f->listener->onToken && !f->listener->onError && !f->listener->onTenantSelection);
+    }
+
+    void eleccionDeNegocio()
+    {
+        QVERIFY(abrirLogin());
+        f->server.on("POST", "/login", [](const RecordedRequest& r) {
+            return r.json().contains("tenant_id") ? ingreso() : FakeAnswer::json(LoginFixture::eleccion());
+        });
+        ingresar(*f, QStringLiteral("ana@ejemplo.com"), QStringLiteral("clave "));
+        QTRY_VERIFY(f->onTop<SelectBusinessScreen>());
+        QCOMPARE(f->nav()->depth(), 2);
+        QVERIFY(f->top<QAbstractButton>(QStringLiteral("tenant_t1")));
+        QVERIFY(f->top<QAbstractButton>(QStringLiteral("tenant_t2")));
+
+        // Going back forgets the choice and the typed password.
+        QTest::mouseClick(f->top<QToolButton>(QStringLiteral("authVolver")), Qt::LeftButton);
+        QVERIFY(f->onTop<LoginScreen>());
+        QVERIFY(!f->container.read(pendingTenantSelectionProvider)->state());
+
+        // A new login opens the choice again, once.
+        QTest::mouseClick(f->top<PrimaryButton>(QStringLiteral("loginIngresar")), Qt::LeftButton);
+        QTRY_VERIFY(f->onTop<SelectBusinessScreen>());
+        QCOMPARE(f->nav()->depth(), 2);
+
+        QTest::mouseClick(f->top<QAbstractButton>(QStringLiteral("tenant_t2")), Qt::LeftButton);
+        QTRY_VERIFY(f->onTop<HomeScreen>());
+        QCOMPARE(f->nav()->depth(), 1);
+        const Json body = f->server.requestsTo("POST", "/login").last().json();
+        QVERIFY(body["tenant_id"] == "t2");
+        QVERIFY(body["email"] == "ana@ejemplo.com");
+        QVERIFY(body["password"] == "clave ");
+    }
+
+    void segundaEleccionDelNavegadorReemplazaLaLista()
+    {
+        QVERIFY(abrirLogin());
+        f->listener->onTenantSelection(QStringLiteral("tk1"), {{QStringLiteral("t1"), QStringLiteral("Uno")}});
+        QTRY_VERIFY(f->onTop<SelectBusinessScreen>());
+        f->listener->onTenantSelection(QStringLiteral("tk2"), {{QStringLiteral("t3"), QStringLiteral("Tres")}});
+        QTRY_VERIFY(f->top<QAbstractButton>(QStringLiteral("tenant_t3")));
+        QTRY_VERIFY(!f->top<QAbstractButton>(QStringLiteral("tenant_t1")));
+        QCOMPARE(f->nav()->depth(), 2);
+
+        // A failed choice is told on the choice screen, which stays.
+        f->server.on("POST", "/auth/google/select-tenant", FakeAnswer::json(422, Json{{"message", "El ingreso venció."}}));
+        QTest::mouseClick(f->top<QAbstractButton>(QStringLiteral("tenant_t3")), Qt::LeftButton);
+        QTRY_COMPARE(f->snack(), QStringLiteral("El ingreso venció."));
+        QVERIFY(f->onTop<SelectBusinessScreen>());
+        QVERIFY(f->server.requestsTo("POST", "/auth/google/select-tenant").first().json()["ticket"] == "tk2");
+    }
+
+    void olvideMiContrasena()
+    {
+        QVERIFY(abrirLogin());
+        QTest::mouseClick(f->top<QPushButton>(QStringLiteral("loginOlvide")), Qt::LeftButton);
+        QVERIFY(f->onTop<ForgotPasswordScreen>());
+        auto* screen = qobject_cast<ForgotPasswordScreen*>(f->nav()->top());
+        auto* enviar = f->top<PrimaryButton>(QStringLiteral("forgotEnviar"));
+
+        // Empty: nothing at all.
+        f->type(f->top<AppTextField>(QStringLiteral("forgotEmail")), QStringLiteral("   "));
+        QTest::mouseClick(enviar, Qt::LeftButton);
+        QVERIFY(!screen->ocupado());
+        QCOMPARE(f->snack(), QString());
+
+        // A failure keeps the form for another try.
+        f->server.onSequence("POST", "/forgot-password",
+                             {FakeAnswer::json(429, Json::object()), FakeAnswer::json(Json{{"message", "ok"}})});
+        f->type(f->top<AppTextField>(QStringLiteral("forgotEmail")), QStringLiteral(" ana@ejemplo.com "));
+        QTest::mouseClick(enviar, Qt::LeftButton);
+        QVERIFY(screen->ocupado());
+        QTRY_COMPARE(f->snack(), QStringLiteral("Demasiados intentos. Esperá un minuto y probá de nuevo."));
+        QVERIFY(!screen->ocupado());
+        QVERIFY(!screen->enviado());
+
+        QTest::mouseClick(enviar, Qt::LeftButton);
+        QTRY_VERIFY(screen->enviado());
+        QVERIFY(f->server.requestsTo("POST", "/forgot-password").last().json() == Json({{"email", "ana@ejemplo.com"}}));
+        QTest::mouseClick(f->top<QPushButton>(QStringLiteral("forgotVolverAIngresar")), Qt::LeftButton);
+        QVERIFY(f->onTop<LoginScreen>());
+    }
+
+    // A browser sign-in that completes while a screen above the login is on top still goes home.
+    void ingresoDelNavegadorConOtraPantallaEncima_data()
+    {
+        QTest::addColumn<QString>("boton");
+        QTest::newRow("olvidé mi contraseña") << "loginOlvide";
+        QTest::newRow("registro") << "loginRegistrar";
+    }
+    void ingresoDelNavegadorConOtraPantallaEncima()
+    {
+        QFETCH(QString, boton);
+        QVERIFY(abrirLogin());
+        QTest::mouseClick(f->top<QPushButton>(boton), Qt::LeftButton);
+        QCOMPARE(f->nav()->depth(), 2);
+        f->server.on("GET", "/me", FakeAnswer::json(LoginFixture::usuario()));
+        f->listener->onToken(QStringLiteral("tok-google"));
+        QTRY_VERIFY(f->onTop<HomeScreen>());
+        QCOMPARE(f->nav()->depth(), 1);
+    }
+};
+
+QTEST_MAIN(TestLoginScreens)
+#include "tst_login_screens.moc"
