@@ -9,6 +9,7 @@ ArticuloModel ArticuloModel::fromJson(const Json& j)
     a.id = json::requireString(j, "id");
     a.descripcion = json::requireString(j, "descripcion");
     a.codigoBarras = json::optionalString(j, "codigo_barras");
+    a.codigoInterno = json::optionalString(j, "codigo_interno");
     a.marca = json::optionalString(j, "marca");
     a.rubro = json::optionalString(j, "rubro");
     a.imagenUrl = json::optionalString(j, "imagen_url");
@@ -22,8 +23,7 @@ ArticuloModel ArticuloModel::fromJson(const Json& j)
     a.alicuotaIva = lectura::alicuota(json::member(j, "alicuota_iva"));
     a.precioVigente = lectura::optionalTruncado(j, "precio_vigente").value_or(a.precioVenta);
     a.promocionVigente = json::optionalBool(j, "promocion_vigente").value_or(false);
-    // Checked for their type, not kept.
-    json::optionalString(j, "codigo_interno");
+    // Checked for its type, not kept.
     json::optionalBool(j, "activo");
     return a;
 }

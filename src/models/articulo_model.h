@@ -11,6 +11,8 @@ struct ArticuloModel {
     QString id;
     QString descripcion;
     std::optional<QString> codigoBarras;
+    // Kept so that a scanned or typed code can be matched exactly.
+    std::optional<QString> codigoInterno;
     std::optional<QString> marca;
     std::optional<QString> rubro;
     std::optional<QString> imagenUrl;

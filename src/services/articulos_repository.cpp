@@ -56,6 +56,7 @@ ArticuloModel ArticulosRepository::articuloModelFromLocal(const LocalArticulo& r
     a.id = row.id;
     a.descripcion = row.descripcion;
     a.codigoBarras = row.codigoBarras;
+    a.codigoInterno = row.codigoInterno;
     a.marca = row.marca;
     a.rubro = row.rubro;
     a.imagenUrl = row.imagenUrl;

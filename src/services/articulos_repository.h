@@ -41,6 +41,8 @@ public:
     QCoro::Task<QByteArray> exportar();
 
     // A local row as an article, with its promotion judged at `ahora` (both ends inclusive).
+    // The row's active flag, version and pending flag are left out; the internal code is kept
+    // for the exact match of the search field.
     static ArticuloModel articuloModelFromLocal(const LocalArticulo& row, const QDateTime& ahora);
 
 private:

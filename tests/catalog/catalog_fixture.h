@@ -63,3 +63,29 @@ inline Json pagina(Json items)
 {
     return Json{{"data", std::move(items)}, {"current_page", 1}, {"last_page", 1}, {"total", 0}};
 }
+
+#include "app/main_app.h"
+#include "app/navigator.h"
+#include "app/snack_bar.h"
+
+#include <QVBoxLayout>
+
+// A light screen in a main window, for the embedded pickers: `contenido` sits at the top of a
+// padded column, the way the sale screen places them.
+struct PantallaDePrueba {
+    MainApp app;
+    QWidget* pantalla = new QWidget;
+
+    PantallaDePrueba(ProviderContainer& container, QWidget* contenido, QSize tamano = {1280, 800}) : app(container)
+    {
+        pantalla->setObjectName(QStringLiteral("pantallaDePrueba"));
+        pantalla->setStyleSheet(QStringLiteral("QWidget#pantallaDePrueba { background: #F3F4F8; }"));
+        auto* columna = new QVBoxLayout(pantalla);
+        columna->setContentsMargins(24, 24, 24, 24);
+        columna->addWidget(contenido);
+        app.navigator()->push(pantalla);
+        app.resize(tamano);
+        app.show();
+    }
+    QString snack() const { return app.snackBar()->isVisible() ? app.snackBar()->text() : QString(); }
+};

@@ -62,6 +62,8 @@ private slots:
         QCOMPARE(a.precioVigente, 999);
         QVERIFY(a.promocionVigente);
         QCOMPARE(a.codigoBarras, u"779"_s);
+        QVERIFY(!a.codigoInterno);
+        QCOMPARE(ArticuloModel::fromJson(articulo(R"({"codigo_interno": "INT-1"})")).codigoInterno, u"INT-1"_s);
     }
 
     void articuloFechasDePromocion()

@@ -1,0 +1,255 @@
+#include "screens/ventas/widgets/articulo_search_field.h"
+
+#include "app/snack_bar.h"
+#include "core/state/async_value.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icon.h"
+#include "core/widgets/circular_progress.h"
+#include "providers/articulos_providers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kAltoMaximo = 240;
+constexpr int kAltoFila = 64;
+constexpr int kLineaPrecio = Qt::UserRole + 1;
+constexpr int kPromocion = Qt::UserRole + 2;
+
+QString precio(qint64 centavos)
+{
+    return QLatin1Char('$') + QString::number(double(centavos) / 100.0, 'f', 2);
+}
+
+// One result: description, price line (green and bold with a promotion), an add icon.
+class FilaArticuloDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, kAltoFila}; }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        p->save();
+        const QRect r = option.rect;
+        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
+            p->fillRect(r, AppColors::withOpacity(AppColors::indigo, 0.06));
+        const int margen = 16;
+        const QRect icono(r.right() - margen - 24, r.center().y() - 12, 24, 24);
+        paintMaterialIcon(*p, icono, QStringLiteral("add_circle_outline"), QColor::fromRgba(AppColors::indigo));
+        const QRect texto(r.left() + margen, r.top() + 10, icono.left() - r.left() - 2 * margen, r.height() - 20);
+        p->setFont(AppTheme::font(16, QFont::DemiBold));
+        p->setPen(QColor::fromRgba(AppColors::navy));
+        const QFontMetrics fm(p->font());
+        p->drawText(texto.adjusted(0, 0, 0, -texto.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, texto.width()));
+        const bool promo = index.data(kPromocion).toBool();
+        p->setFont(AppTheme::font(13.5, promo ? QFont::Bold : QFont::Normal));
+        p->setPen(QColor::fromRgba(promo ? AppColors::green : AppColors::slate));
+        p->drawText(texto.adjusted(0, texto.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(p->font()).elidedText(index.data(kLineaPrecio).toString(), Qt::ElideRight, texto.width()));
+        if (index.row() + 1 < index.model()->rowCount()) {
+            p->setPen(QColor::fromRgba(AppColors::border));
+            p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        }
+        p->restore();
+    }
+};
+} // namespace
+
+ArticuloSearchField::ArticuloSearchField(ProviderContainer& container, Options options, QWidget* parent)
+    : QWidget(parent), _container(container), _options(std::move(options))
+{
+    setObjectName(QStringLiteral("articuloSearchField"));
+    auto* columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(4);
+
+    _input = new QLineEdit(this);
+    _input->setObjectName(QStringLiteral("articuloSearchInput"));
+    _input->setPlaceholderText(QStringLiteral("Buscar artículo por descripción o código..."));
+    _input->setFont(AppTheme::font(18));
+    _input->setMinimumHeight(52);
+    _input->addAction(materialIcon(QStringLiteral("search"), 22, QColor::fromRgba(AppColors::slate)),
+                      QLineEdit::LeadingPosition);
+    _input->setTextMargins(4, 0, 36, 0);
+    _input->setStyleSheet(QStringLiteral("QLineEdit#articuloSearchInput { background: white; border: 1px solid %1;"
+                                         " border-radius: 8px; padding: 0 8px; }"
+                                         "QLineEdit#articuloSearchInput:focus { border: 2px solid %2; }")
+                              .arg(QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::indigo).name()));
+    columna->addWidget(_input);
+
+    _progreso = new CircularProgress(18, 2.2, QColor::fromRgba(AppColors::indigo), _input);
+    _progreso->setObjectName(QStringLiteral("articuloSearchProgress"));
+    _progreso->hide();
+
+    _modelo = new QStandardItemModel(this);
+    _lista = new QListView(this);
+    _lista->setObjectName(QStringLiteral("articuloSearchResults"));
+    _lista->setModel(_modelo);
+    _lista->setItemDelegate(new FilaArticuloDelegate(_lista));
+    _lista->setMouseTracking(true);
+    _lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _lista->setSelectionMode(QAbstractItemView::NoSelection);
+    _lista->setFocusPolicy(Qt::NoFocus);
+    _lista->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _lista->setUniformItemSizes(true);
+    _lista->setMaximumHeight(kAltoMaximo);
+    _lista->setStyleSheet(QStringLiteral("QListView#articuloSearchResults { background: white; border: 1px solid %1;"
+                                         " border-radius: 8px; }")
+                              .arg(QColor::fromRgba(0xFFD0D3DC).name()));
+    _lista->setSizePolicy(QSizePolicy::Expanding, _options.compacto ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    _lista->hide();
+    columna->addWidget(_lista, _options.compacto ? 1 : 0);
+    if (!_options.compacto)
+        columna->addStretch();
+
+    _debounce.setSingleShot(true);
+    _debounce.setInterval(std::chrono::milliseconds(350));
+    connect(&_debounce, &QTimer::timeout, this, [this] { _sinEscapes(_buscarSolo(_pendiente)); });
+    connect(_input, &QLineEdit::textChanged, this, &ArticuloSearchField::_onChanged);
+    connect(_input, &QLineEdit::returnPressed, this,
+            [this] { _sinEscapes(_agregarPrimero(_input->text())); });
+    connect(_lista, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() < _resultados.size())
+            _seleccionar(_resultados.at(index.row()));
+    });
+}
+
+QString ArticuloSearchField::lineaPrecio(const ArticuloModel& a)
+{
+    QString linea = precio(a.precioVenta);
+    if (a.promocionVigente)
+        linea += QStringLiteral(" → ") + precio(a.precioVigente);
+    if (a.stockActual)
+        linea += QStringLiteral(" · stock: ") + QString::number(*a.stockActual);
+    return linea;
+}
+
+void ArticuloSearchField::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QSize s = _progreso->sizeHint();
+    _progreso->setGeometry(_input->width() - s.width() - 14, (_input->height() - s.height()) / 2, s.width(), s.height());
+}
+
+void ArticuloSearchField::_onChanged(const QString& text)
+{
+    ++_version;
+    _debounce.stop();
+    if (text.trimmed().isEmpty()) {
+        _mostrarResultados({});
+        return;
+    }
+    _pendiente = text;
+    _debounce.start();
+}
+
+QCoro::Task<bool> ArticuloSearchField::_buscar(QString text)
+{
+    QPointer<ArticuloSearchField> self(this);
+    const int version = ++_version;
+    ++_enCurso;
+    _actualizarOcupado();
+    std::exception_ptr fallo;
+    std::optional<PaginatedResponse<ArticuloModel>> pagina;
+    try {
+        auto repo = _container.read(articulosRepositoryProvider);
+        auto pedido = repo->listar(text);
+        pagina = co_await std::move(pedido);
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    --_enCurso;
+    _actualizarOcupado();
+    if (version != _version)
+        co_return false; // superseded: its matches belong to a text no longer in the input
+    if (fallo)
+        std::rethrow_exception(fallo);
+    _mostrarResultados(pagina->data);
+    co_return true;
+}
+
+QCoro::Task<void> ArticuloSearchField::_buscarSolo(QString text)
+{
+    auto busqueda = _buscar(std::move(text));
+    co_await std::move(busqueda);
+}
+
+QCoro::Task<void> ArticuloSearchField::_agregarPrimero(QString text)
+{
+    const QString codigo = text.trimmed();
+    if (codigo.isEmpty())
+        co_return;
+    _debounce.stop();
+    QPointer<ArticuloSearchField> self(this);
+    auto busqueda = _buscar(text);
+    const bool vigente = co_await std::move(busqueda);
+    if (!self || !vigente || _resultados.isEmpty())
+        co_return; // nothing found: the typed code stays for the user to correct
+    // A code typed or scanned exactly wins over a longer code that merely contains it.
+    for (const auto& a : std::as_const(_resultados))
+        if (a.codigoBarras == codigo || a.codigoInterno == codigo) {
+            _seleccionar(a);
+            co_return;
+        }
+    _seleccionar(_resultados.first());
+}
+
+void ArticuloSearchField::_seleccionar(const ArticuloModel& articulo)
+{
+    const ArticuloModel elegido = articulo; // the list is cleared below
+    QPointer<ArticuloSearchField> self(this);
+    if (_options.onSelected)
+        _options.onSelected(elegido);
+    if (!self)
+        return;
+    _input->clear();
+    _mostrarResultados({});
+    if (_options.retenerFoco)
+        _input->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* foco = QApplication::focusWidget())
+        foco->clearFocus();
+}
+
+QCoro::Task<void> ArticuloSearchField::_sinEscapes(QCoro::Task<void> trabajo)
+{
+    QPointer<ArticuloSearchField> self(this);
+    try {
+        co_await std::move(trabajo);
+    } catch (...) {
+        if (self)
+            SnackBar::show(self, QStringLiteral("No pudimos buscar artículos: ") + errorText(std::current_exception()));
+    }
+}
+
+void ArticuloSearchField::_mostrarResultados(QList<ArticuloModel> resultados)
+{
+    _resultados = std::move(resultados);
+    _modelo->clear();
+    for (const auto& a : std::as_const(_resultados)) {
+        auto* item = new QStandardItem(a.descripcion);
+        item->setData(lineaPrecio(a), kLineaPrecio);
+        item->setData(a.promocionVigente, kPromocion);
+        _modelo->appendRow(item);
+    }
+    if (!_options.compacto)
+        _lista->setFixedHeight(std::min<int>(kAltoMaximo, int(_resultados.size()) * kAltoFila + 2));
+    _lista->setVisible(!_resultados.isEmpty());
+}
+
+void ArticuloSearchField::_actualizarOcupado()
+{
+    _progreso->setVisible(_enCurso > 0);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "models/articulo_model.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class CircularProgress;
+class ProviderContainer;
+class QLineEdit;
+class QListView;
+class QStandardItemModel;
+
+// The article picker of the sale and document forms: type or scan, pause (or Enter), pick a
+// match; the article is handed over once and the field is empty again.
+class ArticuloSearchField : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        std::function<void(const ArticuloModel&)> onSelected;
+        // The result box yields to the height left to the field.
+        bool compacto = false;
+        // The input takes the focus back after every pick; otherwise the focus is dropped.
+        bool retenerFoco = false;
+    };
+
+    ArticuloSearchField(ProviderContainer& container, Options options, QWidget* parent = nullptr);
+
+    QLineEdit* input() const { return _input; }
+    const QList<ArticuloModel>& resultados() const { return _resultados; }
+    bool ocupado() const { return _enCurso > 0; }
+    // The pause after the last keystroke before searching (350 ms; shorter in tests).
+    void setDebounce(std::chrono::milliseconds pausa) { _debounce.setInterval(pausa); }
+
+    // "$12.50", "$12.50 → $9.99", then " · stock: 7" when the stock is known.
+    static QString lineaPrecio(const ArticuloModel& articulo);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _onChanged(const QString& text);
+    // Searches and shows the answer; false when the answer was dropped (the field's text
+    // changed or a newer search started meanwhile, or the field is gone).
+    QCoro::Task<bool> _buscar(QString text);
+    QCoro::Task<void> _agregarPrimero(QString text);
+    void _seleccionar(const ArticuloModel& articulo);
+    QCoro::Task<void> _buscarSolo(QString text);
+    // Awaits work started from the event loop; its failure is shown, never thrown further.
+    QCoro::Task<void> _sinEscapes(QCoro::Task<void> trabajo);
+    void _mostrarResultados(QList<ArticuloModel> resultados);
+    void _actualizarOcupado();
+
+    ProviderContainer& _container;
+    Options _options;
+    QLineEdit* _input;
+    CircularProgress* _progreso;
+    QListView* _lista;
+    QStandardItemModel* _modelo;
+    QTimer _debounce;
+    QString _pendiente;
+    QList<ArticuloModel> _resultados;
+    int _enCurso = 0;
+    // Moves on with every change of the text and every search; an answer is shown only when
+    // it still matches.
+    int _version = 0;
+};
