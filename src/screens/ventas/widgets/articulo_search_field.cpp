@@ -5,8 +5,8 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
-#include "core/widgets/circular_progress.h"
 #include "providers/articulos_providers.h"
+#include "screens/ventas/widgets/busqueda_diferida.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,23 +73,9 @@ ArticuloSearchField::ArticuloSearchField(ProviderContainer& container, Options o
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(4);
 
-    _input = new QLineEdit(this);
+    _input = new CampoBusqueda(QStringLiteral("Buscar artículo por descripción o código..."), 18, this);
     _input->setObjectName(QStringLiteral("articuloSearchInput"));
-    _input->setPlaceholderText(QStringLiteral("Buscar artículo por descripción o código..."));
-    _input->setFont(AppTheme::font(18));
-    _input->setMinimumHeight(52);
-    _input->addAction(materialIcon(QStringLiteral("search"), 22, QColor::fromRgba(AppColors::slate)),
-                      QLineEdit::LeadingPosition);
-    _input->setTextMargins(4, 0, 36, 0);
-    _input->setStyleSheet(QStringLiteral("QLineEdit#articuloSearchInput { background: white; border: 1px solid %1;"
-                                         " border-radius: 8px; padding: 0 8px; }"
-                                         "QLineEdit#articuloSearchInput:focus { border: 2px solid %2; }")
-                              .arg(QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::indigo).name()));
     columna->addWidget(_input);
-
-    _progreso = new CircularProgress(18, 2.2, QColor::fromRgba(AppColors::indigo), _input);
-    _progreso->setObjectName(QStringLiteral("articuloSearchProgress"));
-    _progreso->hide();
 
     _modelo = new QStandardItemModel(this);
     _lista = new QListView(this);
@@ -113,10 +99,11 @@ ArticuloSearchField::ArticuloSearchField(ProviderContainer& container, Options o
     if (!_options.compacto)
         columna->addStretch();
 
-    _debounce.setSingleShot(true);
-    _debounce.setInterval(std::chrono::milliseconds(350));
-    connect(&_debounce, &QTimer::timeout, this, [this] { _sinEscapes(_buscarSolo(_pendiente)); });
-    connect(_input, &QLineEdit::textChanged, this, &ArticuloSearchField::_onChanged);
+    _busqueda = new BusquedaDiferida(this);
+    connect(_input, &QLineEdit::textChanged, _busqueda, &BusquedaDiferida::textoCambiado);
+    connect(_busqueda, &BusquedaDiferida::limpiar, this, [this] { _mostrarResultados({}); });
+    connect(_busqueda, &BusquedaDiferida::buscar, this, [this](const QString& text) { _sinEscapes(_buscarSolo(text)); });
+    connect(_busqueda, &BusquedaDiferida::ocupadoCambiado, _input, &CampoBusqueda::setOcupado);
     connect(_input, &QLineEdit::returnPressed, this,
             [this] { _sinEscapes(_agregarPrimero(_input->text())); });
     connect(_lista, &QListView::clicked, this, [this](const QModelIndex& index) {
@@ -135,31 +122,25 @@ QString ArticuloSearchField::lineaPrecio(const ArticuloModel& a)
     return linea;
 }
 
-void ArticuloSearchField::resizeEvent(QResizeEvent* event)
+QLineEdit* ArticuloSearchField::input() const
 {
-    QWidget::resizeEvent(event);
-    const QSize s = _progreso->sizeHint();
-    _progreso->setGeometry(_input->width() - s.width() - 14, (_input->height() - s.height()) / 2, s.width(), s.height());
+    return _input;
 }
 
-void ArticuloSearchField::_onChanged(const QString& text)
+bool ArticuloSearchField::ocupado() const
 {
-    ++_version;
-    _debounce.stop();
-    if (text.trimmed().isEmpty()) {
-        _mostrarResultados({});
-        return;
-    }
-    _pendiente = text;
-    _debounce.start();
+    return _busqueda->ocupado();
+}
+
+void ArticuloSearchField::setDebounce(std::chrono::milliseconds pausa)
+{
+    _busqueda->setPausa(pausa);
 }
 
 QCoro::Task<bool> ArticuloSearchField::_buscar(QString text)
 {
     QPointer<ArticuloSearchField> self(this);
-    const int version = ++_version;
-    ++_enCurso;
-    _actualizarOcupado();
+    const int ticket = _busqueda->empezar();
     std::exception_ptr fallo;
     std::optional<PaginatedResponse<ArticuloModel>> pagina;
     try {
@@ -171,9 +152,7 @@ QCoro::Task<bool> ArticuloSearchField::_buscar(QString text)
     }
     if (!self)
         co_return false;
-    --_enCurso;
-    _actualizarOcupado();
-    if (version != _version)
+    if (!_busqueda->terminar(ticket))
         co_return false; // superseded: its matches belong to a text no longer in the input
     if (fallo)
         std::rethrow_exception(fallo);
@@ -192,7 +171,7 @@ QCoro::Task<void> ArticuloSearchField::_agregarPrimero(QString text)
     const QString codigo = text.trimmed();
     if (codigo.isEmpty())
         co_return;
-    _debounce.stop();
+    _busqueda->cancelar();
     QPointer<ArticuloSearchField> self(this);
     auto busqueda = _buscar(text);
     const bool vigente = co_await std::move(busqueda);
@@ -247,9 +226,4 @@ void ArticuloSearchField::_mostrarResultados(QList<ArticuloModel> resultados)
     if (!_options.compacto)
         _lista->setFixedHeight(std::min<int>(kAltoMaximo, int(_resultados.size()) * kAltoFila + 2));
     _lista->setVisible(!_resultados.isEmpty());
-}
-
-void ArticuloSearchField::_actualizarOcupado()
-{
-    _progreso->setVisible(_enCurso > 0);
 }

@@ -4,13 +4,13 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
 
-class CircularProgress;
+class BusquedaDiferida;
+class CampoBusqueda;
 class ProviderContainer;
 class QLineEdit;
 class QListView;
@@ -31,20 +31,16 @@ public:
 
     ArticuloSearchField(ProviderContainer& container, Options options, QWidget* parent = nullptr);
 
-    QLineEdit* input() const { return _input; }
+    QLineEdit* input() const;
     const QList<ArticuloModel>& resultados() const { return _resultados; }
-    bool ocupado() const { return _enCurso > 0; }
+    bool ocupado() const;
     // The pause after the last keystroke before searching (350 ms; shorter in tests).
-    void setDebounce(std::chrono::milliseconds pausa) { _debounce.setInterval(pausa); }
+    void setDebounce(std::chrono::milliseconds pausa);
 
     // "$12.50", "$12.50 → $9.99", then " · stock: 7" when the stock is known.
     static QString lineaPrecio(const ArticuloModel& articulo);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void _onChanged(const QString& text);
     // Searches and shows the answer; false when the answer was dropped (the field's text
     // changed or a newer search started meanwhile, or the field is gone).
     QCoro::Task<bool> _buscar(QString text);
@@ -54,19 +50,12 @@ private:
     // Awaits work started from the event loop; its failure is shown, never thrown further.
     QCoro::Task<void> _sinEscapes(QCoro::Task<void> trabajo);
     void _mostrarResultados(QList<ArticuloModel> resultados);
-    void _actualizarOcupado();
 
     ProviderContainer& _container;
     Options _options;
-    QLineEdit* _input;
-    CircularProgress* _progreso;
+    CampoBusqueda* _input;
     QListView* _lista;
     QStandardItemModel* _modelo;
-    QTimer _debounce;
-    QString _pendiente;
+    BusquedaDiferida* _busqueda;
     QList<ArticuloModel> _resultados;
-    int _enCurso = 0;
-    // Moves on with every change of the text and every search; an answer is shown only when
-    // it still matches.
-    int _version = 0;
 };
