@@ -99,6 +99,8 @@ QCoro::Task<Resultado> arrancar(ProviderContainer& container, QString entorno)
         co_await container.read(deepLinkServiceProvider)->initialize();
         resultado.app = MainApp::crearRaiz(container);
         resultado.app->show();
+        // One line for whoever started the process (scripts, the end-to-end test): the window is up.
+        qCInfo(lcArranque) << "Ordavio iniciado.";
     } catch (const std::exception& e) {
         resultado.error = QStringLiteral("No se pudo iniciar Ordavio: %1").arg(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -1,0 +1,147 @@
+// The whole sign-in against the real stand-in API (tools/dev_api) running as its own process.
+//
+// The sign-in itself is driven inside this process: the window is built by the same start-up
+// function that main() runs, on the offscreen platform, and typed into with QTest. Only the
+// protected store is replaced (the test machine has no unlocked keychain). The real `ordavio`
+// executable is started too, to prove that the shipped program gets through start-up; it is not
+// typed into, so it needs no hidden test entry point or credentials on its command line.
+#include "app/main_app.h"
+#include "app/navigator.h"
+#include "controllers/auth_controller.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/primary_button.h"
+#include "providers/auth_providers.h"
+#include "providers/core_providers.h"
+#include "providers/offline_providers.h"
+#include "screens/home/home_screen.h"
+#include "screens/login/login_screen.h"
+#include "screens/login/select_business_screen.h"
+
+#include "support/await.h"
+#include "support/memory_protected_store.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString binDir()
+{
+    return qEnvironmentVariable("ORDAVIO_BIN_DIR");
+}
+
+// dev_api on a free port; its base URL is read from the line it prints once listening.
+struct DevApi {
+    QProcess process;
+    QString baseUrl;
+
+    bool start()
+    {
+        process.start(binDir() + QStringLiteral("/tools/dev_api/dev_api"), {QStringLiteral("--port"), QStringLiteral("0")});
+        if (!process.waitForStarted(10000))
+            return false;
+        static const QRegularExpression listo(QStringLiteral("escuchando en (http://127\\.0\\.0\\.1:\\d+/api)"));
+        QByteArray out;
+        while (process.waitForReadyRead(10000)) {
+            out += process.readAllStandardOutput();
+            const auto m = listo.match(QString::fromUtf8(out));
+            if (m.hasMatch()) {
+                baseUrl = m.captured(1);
+                return true;
+            }
+        }
+        return false;
+    }
+    ~DevApi()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+} // namespace
+
+class TestE2eLogin : public QObject {
+    Q_OBJECT
+
+    DevApi api;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!binDir().isEmpty(), "ORDAVIO_BIN_DIR no está definida (la define CTest).");
+        QVERIFY2(api.start(), qPrintable(QStringLiteral("dev_api no arrancó: ") + api.process.errorString()));
+        qputenv("ORDAVIO_API_URL", api.baseUrl.toUtf8());
+        qputenv(Arranque::kVariablePuerto, "0");
+    }
+
+    void ingresoConEleccionDeNegocio()
+    {
+        auto store = std::make_shared<MemoryProtectedStore>();
+        QTemporaryDir documentos;
+        ProviderContainer container;
+        container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(store));
+        container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(documentos.path()));
+
+        const auto arranque = await(Arranque::arrancar(container));
+        QVERIFY2(arranque.app, qPrintable(arranque.error));
+        std::unique_ptr<MainApp> app(arranque.app);
+        Navigator* nav = app->navigator();
+
+        // Splash, then login (nobody has signed in on this machine).
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen*>(nav->top()), 10000);
+        auto* email = nav->top()->findChild<AppTextField*>(QStringLiteral("loginEmail"));
+        auto* password = nav->top()->findChild<AppTextField*>(QStringLiteral("loginPassword"));
+        QTest::keyClicks(email->lineEdit(), QStringLiteral(" dos@demo.ordavio "));
+        QTest::keyClicks(password->lineEdit(), QStringLiteral("demo-dos"));
+        QTest::keyClick(password->lineEdit(), Qt::Key_Return);
+
+        // The account has two businesses: the choice, then home.
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectBusinessScreen*>(nav->top()), 10000);
+        QAbstractButton* kiosco = nullptr;
+        QTRY_VERIFY((kiosco = nav->top()->findChild<QAbstractButton*>(QStringLiteral("tenant_t-2"))));
+        QCOMPARE(kiosco->text(), QStringLiteral("Kiosco La Esquina"));
+        QVERIFY(nav->top()->findChild<QAbstractButton*>(QStringLiteral("tenant_t-3")));
+        QTest::mouseClick(kiosco, Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomeScreen*>(nav->top()), 10000);
+        QCOMPARE(nav->depth(), 1);
+        const UserModel* user = usuarioDe(container.read(authControllerProvider)->state());
+        QVERIFY(user);
+        QCOMPARE(user->email, QStringLiteral("dos@demo.ordavio"));
+        QVERIFY(!store->values.value(QStringLiteral("auth_token")).isEmpty());
+        QVERIFY(!container.read(pendingTenantSelectionProvider)->state());
+
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The shipped program passes its start-up checks and keeps running against the same API.
+    void elEjecutableArranca()
+    {
+        QProcess ordavio;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ORDAVIO_API_URL"), api.baseUrl);
+        env.insert(QString::fromLatin1(Arranque::kVariablePuerto), QStringLiteral("0"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ordavio.arranque.info=true"));
+        ordavio.setProcessEnvironment(env);
+        ordavio.setProcessChannelMode(QProcess::MergedChannels);
+        ordavio.start(binDir() + QStringLiteral("/ordavio"), {});
+        QVERIFY(ordavio.waitForStarted(10000));
+        QByteArray salida;
+        while (!salida.contains("Ordavio iniciado.") && ordavio.waitForReadyRead(15000))
+            salida += ordavio.readAllStandardOutput();
+        QVERIFY2(salida.contains("Ordavio iniciado."), salida.constData());
+        QCOMPARE(ordavio.state(), QProcess::Running);
+        ordavio.kill();
+        QVERIFY(ordavio.waitForFinished(5000));
+    }
+};
+
+QTEST_MAIN(TestE2eLogin)
+#include "tst_e2e_login.moc"
