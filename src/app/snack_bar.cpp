@@ -1,14 +1,17 @@
 #include "app/snack_bar.h"
 
 #include "app/main_app.h"
+#include "core/theme/app_colors.h"
+
+#include <QColor>
 
 SnackBar::SnackBar(QWidget* window) : QLabel(window)
 {
     setObjectName(QStringLiteral("snackBar"));
     setWordWrap(true);
     setMargin(14);
-    setStyleSheet(QStringLiteral(
-        "QLabel#snackBar { background: #232C63; color: white; border-radius: 12px; font-size: 14px; }"));
+    setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: white; border-radius: 12px; font-size: 14px; }")
+                      .arg(QColor(AppColors::navy).name()));
     hide();
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, &QWidget::hide);
