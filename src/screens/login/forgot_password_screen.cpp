@@ -24,7 +24,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
 {
     setObjectName(QStringLiteral("forgotPasswordScreen"));
     _pages = new QStackedWidget;
-    _pages->setAttribute(Qt::WA_TranslucentBackground);
 
     auto* form = new QWidget(_pages);
     auto* column = new QVBoxLayout(form);

@@ -66,7 +66,6 @@ AuthLayout::AuthLayout(QWidget* child, bool mostrarVolver, bool mostrarMarca, QW
     // The form column: at most 400 wide, centred, scrolling when the window is short.
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("authFormulario"));
-    page->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, mostrarVolver ? 64 : 32, 24, 32);
     column->setSpacing(0);
@@ -79,7 +78,13 @@ AuthLayout::AuthLayout(QWidget* child, bool mostrarVolver, bool mostrarMarca, QW
     child->setParent(page);
     child->setMaximumWidth(kFormMaxWidth);
     child->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    column->addWidget(child, 0, Qt::AlignHCenter);
+    // Centred: the form takes the width up to its maximum, the blanks share the rest.
+    auto* centre = new QHBoxLayout;
+    centre->setSpacing(0);
+    centre->addStretch(1);
+    centre->addWidget(child, 1000);
+    centre->addStretch(1);
+    column->addLayout(centre);
     _empresaSpace = new QWidget(page);
     _empresaSpace->setFixedHeight(32);
     column->addWidget(_empresaSpace);
@@ -94,6 +99,9 @@ AuthLayout::AuthLayout(QWidget* child, bool mostrarVolver, bool mostrarMarca, QW
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
     _scroll->setWidget(page);
+    // The page shows the layout's own dark background (the scroll area would fill it with the
+    // application's light one).
+    page->setAutoFillBackground(false);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +143,12 @@ void AuthLayout::updateLayout()
     _empresaSpace->setVisible(!ancho);
     if (_volver)
         _volver->raise();
+}
+
+void AuthLayout::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(AppColors::night));
 }
 
 void AuthLayout::resizeEvent(QResizeEvent* e)

@@ -23,6 +23,7 @@ public:
     QToolButton* volverButton() const { return _volver; }
 
 protected:
+    void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
 
