@@ -2,6 +2,7 @@
 
 #include "app/navigator.h"
 #include "app/snack_bar.h"
+#include "core/gates/instalar_gates.h"
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "providers/auth_providers.h"
@@ -33,6 +34,8 @@ MainApp* MainApp::crearRaiz(ProviderContainer& container)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* root = new MainApp(container);
     root->setMinimumSize(360, 560);
+    // The gates lie above every route and dialog, and watch the session before the splash does.
+    instalarGates(*root, container);
     root->navigator()->push(new SplashScreen(container));
     return root;
 }

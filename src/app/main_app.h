@@ -17,7 +17,7 @@ public:
     explicit MainApp(ProviderContainer& container, QWidget* parent = nullptr);
 
     // The application's root as start-up runs it: the light theme and the locale on the whole
-    // application, and the splash as the first route.
+    // application, the update and contract gates around the routes, the splash as the first route.
     static MainApp* crearRaiz(ProviderContainer& container);
 
     Navigator* navigator() const { return _navigator; }
