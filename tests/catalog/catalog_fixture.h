@@ -67,6 +67,9 @@ inline Json pagina(Json items)
 #include "app/main_app.h"
 #include "app/navigator.h"
 #include "app/snack_bar.h"
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
 
 #include <QVBoxLayout>
 
@@ -78,11 +81,14 @@ struct PantallaDePrueba {
 
     PantallaDePrueba(ProviderContainer& container, QWidget* contenido, QSize tamano = {1280, 800}) : app(container)
     {
+        // The application's look, as at start-up.
+        AppTheme::light().apply(*qApp);
         pantalla->setObjectName(QStringLiteral("pantallaDePrueba"));
         pantalla->setStyleSheet(QStringLiteral("QWidget#pantallaDePrueba { background: #F3F4F8; }"));
         auto* columna = new QVBoxLayout(pantalla);
         columna->setContentsMargins(24, 24, 24, 24);
         columna->addWidget(contenido);
+        columna->addStretch();
         app.navigator()->push(pantalla);
         app.resize(tamano);
         app.show();

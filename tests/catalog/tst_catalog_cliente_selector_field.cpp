@@ -1,0 +1,262 @@
+#include "catalog_fixture.h"
+
+#include "core/widgets/app_text_field.h"
+#include "screens/ventas/widgets/cliente_buscador_dialog.h"
+#include "screens/ventas/widgets/cliente_selector_field.h"
+#include "screens/ventas/widgets/nuevo_cliente_dialog.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Json clienteJson(const char* id, const char* nombre, const char* dni = nullptr)
+{
+    Json c{{"id", id}, {"nombre", nombre}, {"condicion_iva", "consumidor_final"}};
+    if (dni)
+        c["dni_cuit"] = dni;
+    return c;
+}
+
+// A selector in a window, holding the customer the way an embedding screen does.
+struct Selector {
+    CatalogFixture f;
+    QList<std::optional<ClienteModel>> cambios;
+    ClienteSelectorField* campo;
+    std::unique_ptr<PantallaDePrueba> pantalla;
+
+    explicit Selector(std::optional<ClienteModel> inicial = std::nullopt, QSize tamano = {1280, 800})
+    {
+        campo = new ClienteSelectorField(f.container, inicial, [this](const std::optional<ClienteModel>& c) {
+            cambios.append(c);
+            campo->setCliente(c);
+        });
+        pantalla = std::make_unique<PantallaDePrueba>(f.container, campo, tamano);
+    }
+    ClienteBuscadorDialog* abrir()
+    {
+        QTest::mouseClick(campo->findChild<AppTextField*>()->lineEdit(), Qt::LeftButton);
+        auto* d = buscador();
+        if (d)
+            d->setDebounce(std::chrono::milliseconds(10));
+        return d;
+    }
+    ClienteBuscadorDialog* buscador() const { return pantalla->app.findChild<ClienteBuscadorDialog*>(); }
+    NuevoClienteDialog* nuevo() const { return pantalla->app.findChild<NuevoClienteDialog*>(); }
+    template <class W>
+    W* en(QWidget* w, const char* nombre) const
+    {
+        return w->findChild<W*>(QString::fromLatin1(nombre));
+    }
+    int pedidos() const { return f.server.count("GET", u"/clientes"_s); }
+};
+
+ClienteModel ana()
+{
+    return ClienteModel::fromJson(clienteJson("c1", "Ana Gómez", "27-11111111-3"));
+}
+} // namespace
+
+class TstCatalogClienteSelectorField : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sinClienteYConCliente()
+    {
+        Selector s;
+        QCOMPARE(s.campo->textoMostrado(), u"Consumidor final"_s);
+        auto* boton = s.campo->findChild<QToolButton*>(u"clienteSelectorButton"_s);
+        QVERIFY(boton->toolTip().isEmpty());
+
+        s.campo->setCliente(ana());
+        QCOMPARE(s.campo->textoMostrado(), u"Ana Gómez"_s);
+        QCOMPARE(boton->toolTip(), u"Quitar cliente"_s);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QCOMPARE(s.cambios.size(), 1);
+        QVERIFY(!s.cambios[0]);
+        QCOMPARE(s.campo->textoMostrado(), u"Consumidor final"_s);
+        QVERIFY(!s.buscador());
+    }
+
+    void buscarYElegir()
+    {
+        Selector s;
+        s.f.server.on("GET", u"/clientes"_s,
+                      FakeAnswer::json(pagina({clienteJson("c1", "Ana Gómez", "27-1"), clienteJson("c2", "Ana Sin Documento")})));
+        auto* d = s.abrir();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), u"Elegir cliente"_s);
+        QCOMPARE(d->parentWidget(), &s.pantalla->app);
+        auto* vacio = s.en<QLabel>(d, "clienteBuscarVacio");
+        QVERIFY(vacio->isVisible());
+        QTest::keyClicks(s.en<QLineEdit>(d, "clienteBuscarInput"), u"ana"_s);
+        QTRY_COMPARE(d->resultados().size(), 2);
+        QCOMPARE(s.pedidos(), 1);
+        auto* lista = s.en<QListView>(d, "clienteBuscarResultados");
+        QVERIFY(lista->isVisible());
+        QCOMPARE(lista->model()->index(0, 0).data().toString(), u"Ana Gómez\n27-1"_s);
+        QCOMPARE(lista->model()->index(1, 0).data().toString(), u"Ana Sin Documento"_s);
+        QDir().mkpath(u"/tmp/shots/cat"_s);
+        d->grab().save(u"/tmp/shots/cat/cliente_buscador.png"_s);
+        // Enter has no action of its own.
+        QTest::keyClick(s.en<QLineEdit>(d, "clienteBuscarInput"), Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QVERIFY(s.cambios.isEmpty());
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(1, 0)).center());
+        QCOMPARE(s.cambios.size(), 1);
+        QCOMPARE(s.cambios[0]->id, u"c2"_s);
+        QTRY_VERIFY(!s.buscador());
+        QCOMPARE(s.campo->textoMostrado(), u"Ana Sin Documento"_s);
+    }
+
+    void blanquearVuelveAlMensaje()
+    {
+        Selector s;
+        s.f.server.on("GET", u"/clientes"_s, FakeAnswer::json(pagina({clienteJson("c1", "Ana")})));
+        auto* d = s.abrir();
+        auto* input = s.en<QLineEdit>(d, "clienteBuscarInput");
+        QTest::keyClicks(input, u"an"_s);
+        QTRY_COMPARE(d->resultados().size(), 1);
+        input->setText(u"  "_s);
+        QVERIFY(d->resultados().isEmpty());
+        QVERIFY(s.en<QLabel>(d, "clienteBuscarVacio")->isVisible());
+        QCOMPARE(s.pedidos(), 1);
+    }
+
+    void consumidorFinalYCancelar()
+    {
+        Selector s(ana());
+        auto* d = s.abrir();
+        QTest::mouseClick(s.en<QPushButton>(d, "cancelarButton"), Qt::LeftButton);
+        QTRY_VERIFY(!s.buscador());
+        QVERIFY(s.cambios.isEmpty());
+        QCOMPARE(s.campo->textoMostrado(), u"Ana Gómez"_s);
+
+        d = s.abrir();
+        QTest::mouseClick(s.en<QPushButton>(d, "consumidorFinalButton"), Qt::LeftButton);
+        QCOMPARE(s.cambios.size(), 1);
+        QVERIFY(!s.cambios[0]);
+        QTRY_VERIFY(!s.buscador());
+    }
+
+    void cerrarAntesDeLaPausaNoBusca()
+    {
+        Selector s;
+        s.f.server.on("GET", u"/clientes"_s, FakeAnswer::json(pagina({clienteJson("c1", "Ana")})));
+        auto* d = s.abrir();
+        d->setDebounce(std::chrono::milliseconds(350));
+        QTest::keyClicks(s.en<QLineEdit>(d, "clienteBuscarInput"), u"ana"_s);
+        d->reject();
+        QTRY_VERIFY(!s.buscador());
+        // A later dialog's search reaches the server alone.
+        auto* otro = s.abrir();
+        QTest::keyClicks(s.en<QLineEdit>(otro, "clienteBuscarInput"), u"zz"_s);
+        QTRY_COMPARE(s.pedidos(), 1);
+        QCOMPARE(s.f.server.requests.last().query.queryItemValue(u"search"_s), u"zz"_s);
+    }
+
+    void busquedaFallidaSeMuestra()
+    {
+        Selector s;
+        s.f.server.onSequence("GET", u"/clientes"_s,
+                              {FakeAnswer::json(pagina({clienteJson("c1", "Ana")})),
+                               FakeAnswer::json(pagina({{{"id", "c2"}}}))});
+        auto* d = s.abrir();
+        auto* input = s.en<QLineEdit>(d, "clienteBuscarInput");
+        QTest::keyClicks(input, u"an"_s);
+        QTRY_COMPARE(d->resultados().size(), 1);
+        QTest::keyClicks(input, u"a"_s);
+        QTRY_VERIFY(s.en<QLabel>(d, "clienteBuscarError")->isVisible());
+        QVERIFY(s.en<QLabel>(d, "clienteBuscarError")->text().startsWith(u"No pudimos buscar clientes: "_s));
+        QCOMPARE(d->resultados().size(), 1);
+        QVERIFY(!d->ocupado());
+    }
+
+    void nuevoCliente_data()
+    {
+        QTest::addColumn<bool>("conConexion");
+        QTest::newRow("en línea") << true;
+        QTest::newRow("sin conexión") << false;
+    }
+    void nuevoCliente()
+    {
+        QFETCH(bool, conConexion);
+        Selector s;
+        s.f.server.on("POST", u"/clientes"_s,
+                      conConexion ? FakeAnswer::json(201, clienteJson("srv-1", "Juan Pérez")) : FakeAnswer::closeConnection());
+        auto* d = s.abrir();
+        QTest::mouseClick(s.en<QPushButton>(d, "nuevoClienteButton"), Qt::LeftButton);
+        auto* n = s.nuevo();
+        QVERIFY(n);
+        QCOMPARE(n->windowTitle(), u"Nuevo cliente"_s);
+        auto* nombre = s.en<AppTextField>(n, "nuevoClienteNombre");
+        nombre->lineEdit()->insert(u"  Juan Pérez  "_s); // keyClicks takes ASCII only
+        n->grab().save(u"/tmp/shots/cat/nuevo_cliente.png"_s);
+        QTest::mouseClick(s.en<QPushButton>(n, "guardarButton"), Qt::LeftButton);
+        QTRY_COMPARE(s.cambios.size(), 1);
+        const ClienteModel creado = *s.cambios[0];
+        QCOMPARE(creado.nombre, u"Juan Pérez"_s);
+        if (conConexion)
+            QCOMPARE(creado.id, u"srv-1"_s);
+        else
+            QVERIFY(!QUuid::fromString(creado.id).isNull());
+        const Json enviado = s.f.server.requestsTo("POST", u"/clientes"_s)[0].json();
+        QCOMPARE(json::dump(enviado), QByteArray(R"({"nombre":"Juan Pérez","condicion_iva":"consumidor_final"})"));
+        QTRY_VERIFY(!s.buscador());
+        QTRY_VERIFY(!s.nuevo());
+        QCOMPARE(s.campo->textoMostrado(), u"Juan Pérez"_s);
+        QCOMPARE(s.f.contar(u"operaciones_pendientes"_s), conConexion ? 0 : 1);
+    }
+
+    void nuevoClienteConTelefonoYError()
+    {
+        Selector s;
+        s.f.server.on("POST", u"/clientes"_s, FakeAnswer::json(422, {{"message", "El nombre ya existe."}}));
+        auto* d = s.abrir();
+        QTest::mouseClick(s.en<QPushButton>(d, "nuevoClienteButton"), Qt::LeftButton);
+        auto* n = s.nuevo();
+        auto* guardar = s.en<QPushButton>(n, "guardarButton");
+        // Only blanks: nothing happens.
+        QTest::keyClicks(s.en<AppTextField>(n, "nuevoClienteNombre")->lineEdit(), u"   "_s);
+        QTest::mouseClick(guardar, Qt::LeftButton);
+        QVERIFY(!n->guardando());
+        QCOMPARE(s.f.server.count("POST", u"/clientes"_s), 0);
+
+        QTest::keyClicks(s.en<AppTextField>(n, "nuevoClienteNombre")->lineEdit(), u"Ana"_s);
+        QTest::keyClicks(s.en<AppTextField>(n, "nuevoClienteTelefono")->lineEdit(), u" 11 5555 "_s);
+        QTest::mouseClick(guardar, Qt::LeftButton);
+        QVERIFY(n->guardando());
+        QVERIFY(!guardar->isEnabled());
+        QTRY_VERIFY(!s.pantalla->snack().isEmpty());
+        QVERIFY(s.pantalla->snack().startsWith(u"No pudimos crear el cliente: "_s));
+        QVERIFY(guardar->isEnabled());
+        QVERIFY(n->isVisible());
+        QCOMPARE(s.en<AppTextField>(n, "nuevoClienteNombre")->text(), u"   Ana"_s);
+        const Json enviado = s.f.server.requestsTo("POST", u"/clientes"_s)[0].json();
+        QCOMPARE(json::dump(enviado), QByteArray(R"({"nombre":"Ana","condicion_iva":"consumidor_final","telefono":"11 5555"})"));
+        // Cancel closes only the new-customer dialog.
+        QTest::mouseClick(s.en<QPushButton>(n, "cancelarButton"), Qt::LeftButton);
+        QTRY_VERIFY(!s.nuevo());
+        QVERIFY(s.buscador() && s.buscador()->isVisible());
+        QVERIFY(s.cambios.isEmpty());
+    }
+
+    void capturas()
+    {
+        for (const QSize tamano : {QSize(1280, 800), QSize(800, 700)}) {
+            Selector s(ana(), tamano);
+            QDir().mkpath(u"/tmp/shots/cat"_s);
+            s.pantalla->app.grab().save(u"/tmp/shots/cat/cliente_selector_%1x%2.png"_s.arg(tamano.width()).arg(tamano.height()));
+        }
+    }
+};
+
+QTEST_MAIN(TstCatalogClienteSelectorField)
+#include "tst_catalog_cliente_selector_field.moc"
