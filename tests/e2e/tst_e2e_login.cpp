@@ -63,6 +63,16 @@ struct DevApi {
     }
 };
 
+// With ORDAVIO_SHOTS_DIR set, keeps a picture of each step of the flow.
+void foto(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ORDAVIO_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    window->grab().save(dir + QStringLiteral("/flujo_") + name + QStringLiteral(".png"));
+}
+
 } // namespace
 
 class TestE2eLogin : public QObject {
@@ -94,6 +104,7 @@ private slots:
 
         // Splash, then login (nobody has signed in on this machine).
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen*>(nav->top()), 10000);
+        foto(app.get(), QStringLiteral("1_login"));
         auto* email = nav->top()->findChild<AppTextField*>(QStringLiteral("loginEmail"));
         auto* password = nav->top()->findChild<AppTextField*>(QStringLiteral("loginPassword"));
         QTest::keyClicks(email->lineEdit(), QStringLiteral(" dos@demo.ordavio "));
@@ -105,11 +116,13 @@ private slots:
         QAbstractButton* kiosco = nullptr;
         QTRY_VERIFY((kiosco = nav->top()->findChild<QAbstractButton*>(QStringLiteral("tenant_t-2"))));
         QCOMPARE(kiosco->text(), QStringLiteral("Kiosco La Esquina"));
+        foto(app.get(), QStringLiteral("2_eleccion"));
         QVERIFY(nav->top()->findChild<QAbstractButton*>(QStringLiteral("tenant_t-3")));
         QTest::mouseClick(kiosco, Qt::LeftButton);
 
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomeScreen*>(nav->top()), 10000);
         QCOMPARE(nav->depth(), 1);
+        foto(app.get(), QStringLiteral("3_inicio"));
         const UserModel* user = usuarioDe(container.read(authControllerProvider)->state());
         QVERIFY(user);
         QCOMPARE(user->email, QStringLiteral("dos@demo.ordavio"));
