@@ -65,6 +65,7 @@ public:
     ContratoScreen* pantalla() const { return _pantalla; }
     QWidget* contenido() const { return _contenido; }
     int ticks() const { return _ticks; }
+    QTimer* timer() { return &_timer; }
 
     // Refreshes the signed-in user without waiting; nothing while signed out.
     void _consultar();
