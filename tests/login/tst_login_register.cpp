@@ -153,6 +153,20 @@ private slots:
         QVERIFY(f->onTop<RegisterScreen>());
     }
 
+    // The failure of a browser sign-in that completes while the form is open leaves the form alone.
+    void fallaAjenaNoTocaElFormulario()
+    {
+        QVERIFY(abrir());
+        elegir(1);
+        crear(); // no contract: nothing sent, the contract error shows
+        f->server.on("GET", "/me", FakeAnswer::json(422, Json{{"message", "Datos inválidos."},
+                                                             {"errors", Json{{"email", {"Email raro."}}}}}));
+        await(f->controller()->completeGoogleLoginDesktop(QStringLiteral("tok-google")));
+        QTRY_COMPARE(f->snack(), QStringLiteral("Email raro."));
+        QCOMPARE(campo("email")->errorText(), QString());
+        QVERIFY(f->onTop<RegisterScreen>());
+    }
+
     void contratoMarcadoOcultaElError()
     {
         QVERIFY(abrir());

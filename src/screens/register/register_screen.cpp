@@ -7,6 +7,7 @@
 #include "core/widgets/primary_button.h"
 #include "providers/auth_providers.h"
 #include "screens/home/home_screen.h"
+#include "screens/login/mensaje_de_login.h"
 #include "screens/login/seguimiento_de_sesion.h"
 #include "screens/login/widgets/auth_layout.h"
 #include "screens/login/widgets/login_widgets.h"
@@ -14,6 +15,7 @@
 #include "screens/register/widgets/contrato_checkbox.h"
 
 #include <QLabel>
+#include <utility>
 #include <QVBoxLayout>
 
 namespace {
@@ -151,11 +153,17 @@ void RegisterScreen::_submit()
         .password = texto(QStringLiteral("password"), false),
         .passwordConfirmation = texto(QStringLiteral("password_confirmation"), false),
     };
+    _registrando = true;
     sinEsperar(_sesion->controller()->registrar(data.toJson()), this);
 }
 
 void RegisterScreen::alFallar(std::exception_ptr error)
 {
+    // A browser sign-in that failed meanwhile is not about this form: its fields stay as they are.
+    if (!std::exchange(_registrando, false)) {
+        SnackBar::show(this, mensajeDeLogin(error));
+        return;
+    }
     ValidationErrors errores({}, kNoPudimos);
     try {
         std::rethrow_exception(error);

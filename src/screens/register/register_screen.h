@@ -53,4 +53,6 @@ private:
     std::optional<ValidationErrors> _errores;
     bool _contratoAceptado = false;
     bool _contratoError = false;
+    // A registration request of this screen is waiting for its outcome.
+    bool _registrando = false;
 };
