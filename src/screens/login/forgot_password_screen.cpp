@@ -76,9 +76,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
     _pages->addWidget(sent);
 
     _layout = new AuthLayout(_pages, true, true, this);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(_layout);
     setFocusProxy(_email);
 
     // A browser sign-in may finish while this screen is on top: its outcome is shown here, and a

@@ -94,9 +94,6 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     column->addWidget(registrar, 0, Qt::AlignHCenter);
 
     _layout = new AuthLayout(form, false, true, this);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(_layout);
     setFocusProxy(_email);
 
     _sesion = new SeguimientoDeSesion(container, this,

@@ -91,9 +91,6 @@ SelectBusinessScreen::SelectBusinessScreen(ProviderContainer& container, QWidget
     column->addWidget(_cards);
 
     _layout = new AuthLayout(form, true, true, this);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(_layout);
 
     _sesion = new SeguimientoDeSesion(container, this,
                                       {.alFallar = [this](std::exception_ptr e) { alFallar(e); },

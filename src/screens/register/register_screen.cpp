@@ -70,9 +70,6 @@ RegisterScreen::RegisterScreen(ProviderContainer& container, QWidget* parent)
     _column->addWidget(_crear);
 
     _layout = new AuthLayout(_form, true, false, this);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(_layout);
     setFocusProxy(_campos.first().field);
 
     _sesion = new SeguimientoDeSesion(container, this,

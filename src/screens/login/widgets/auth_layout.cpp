@@ -109,6 +109,13 @@ AuthLayout::AuthLayout(QWidget* child, bool mostrarVolver, bool mostrarMarca, QW
     row->addWidget(_panel, 5);
     row->addWidget(_scroll, 4);
 
+    // The whole screen that holds it.
+    if (parent && !parent->layout()) {
+        auto* fill = new QVBoxLayout(parent);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(this);
+    }
+
     if (mostrarVolver) {
         // The transparent top bar: only the back button, floating above the page.
         _volver = new QToolButton(this);

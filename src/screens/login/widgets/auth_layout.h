@@ -13,6 +13,7 @@ class QToolButton;
 class AuthLayout : public QWidget {
     Q_OBJECT
 public:
+    // Fills `parent` (the screen) when it has no layout yet.
     AuthLayout(QWidget* child, bool mostrarVolver, bool mostrarMarca, QWidget* parent = nullptr);
 
     QWidget* child() const { return _child; }
