@@ -126,6 +126,7 @@ struct GatesFixture : UiSesion {
         if (dir.isEmpty() || !w)
             return;
         QDir().mkpath(dir);
+        QTest::qWait(50); // let the layouts settle, as they would before the user sees them
         w->grab().save(dir + QLatin1Char('/') + nombre + QStringLiteral(".png"));
     }
 };

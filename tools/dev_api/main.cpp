@@ -4,6 +4,8 @@
 #include "auth_routes.h"
 #include "catalog_routes.h"
 #include "demo_shop.h"
+#include "gates_routes.h"
+#include "gates_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,6 +29,8 @@ int main(int argc, char* argv[])
                                             QStringLiteral("Versión del contrato que los negocios tienen pendiente."),
                                             QStringLiteral("version"));
     parser.addOptions({portOption, listenerOption, contratoOption});
+    parser.addOptions(GatesRoutesConfig::options());
+    parser.addOptions(GatesRoutesConfig::options());
     parser.process(app);
 
     bool portOk = false, listenerOk = false;
@@ -39,11 +43,27 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    QString gatesError;
+    const auto gates = GatesRoutesConfig::fromParser(parser, gatesError);
+    if (!gates) {
+        err << gatesError << "\n";
+        return 2;
+    }
+
+    QString gatesError;
+    const auto gates = GatesRoutesConfig::fromParser(parser, gatesError);
+    if (!gates) {
+        err << gatesError << "\n";
+        return 2;
+    }
+
     const std::optional<QString> contrato =
         parser.isSet(contratoOption) ? std::optional<QString>(parser.value(contratoOption)) : std::nullopt;
     DemoShop shop = DemoShop::withDemoData(contrato);
     QHttpServer server;
     registerAuthRoutes(server, shop, {quint16(listenerPort)});
+    registerGatesRoutes(server, *gates);
+    registerGatesRoutes(server, *gates);
     registerCatalogRoutes(server, shop);
 
     // Loopback only: this is a demo with fixed passwords.

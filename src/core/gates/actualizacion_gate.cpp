@@ -66,6 +66,7 @@ public:
         auto* verificar = new QPushButton(QStringLiteral("Volver a verificar"), this);
         verificar->setObjectName(QStringLiteral("actualizacionVerificar"));
         verificar->setCursor(Qt::PointingHandCursor);
+        verificar->setFont(AppTheme::font(15, QFont::Bold));
         verificar->setStyleSheet(QStringLiteral("QPushButton { border-radius: 10px; min-height: 46px; }"));
         connect(verificar, &QPushButton::clicked, this, std::move(alVerificar));
         agregar(verificar, 12);

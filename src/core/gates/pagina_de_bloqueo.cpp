@@ -68,6 +68,7 @@ PaginaDeBloqueo::PaginaDeBloqueo(const QString& icono, const QString& titulo, QW
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(contenido);
     scroll->viewport()->setAutoFillBackground(false);
     contenido->setObjectName(QStringLiteral("paginaContenido"));
