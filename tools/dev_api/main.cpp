@@ -5,7 +5,6 @@
 #include "catalog_routes.h"
 #include "demo_shop.h"
 #include "gates_routes.h"
-#include "gates_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,7 +29,6 @@ int main(int argc, char* argv[])
                                             QStringLiteral("version"));
     parser.addOptions({portOption, listenerOption, contratoOption});
     parser.addOptions(GatesRoutesConfig::options());
-    parser.addOptions(GatesRoutesConfig::options());
     parser.process(app);
 
     bool portOk = false, listenerOk = false;
@@ -50,19 +48,11 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    QString gatesError;
-    const auto gates = GatesRoutesConfig::fromParser(parser, gatesError);
-    if (!gates) {
-        err << gatesError << "\n";
-        return 2;
-    }
-
     const std::optional<QString> contrato =
         parser.isSet(contratoOption) ? std::optional<QString>(parser.value(contratoOption)) : std::nullopt;
     DemoShop shop = DemoShop::withDemoData(contrato);
     QHttpServer server;
     registerAuthRoutes(server, shop, {quint16(listenerPort)});
-    registerGatesRoutes(server, *gates);
     registerGatesRoutes(server, *gates);
     registerCatalogRoutes(server, shop);
 
