@@ -30,6 +30,7 @@ class TestActualizacion : public QObject {
 private slots:
     void desdeJson_data();
     void desdeJson();
+    void instalacion();
     void consultaSinTokenConProductoYPlataforma();
     void consultaFallidaDaNada_data();
     void consultaFallidaDaNada();
@@ -94,6 +95,20 @@ void TestActualizacion::desdeJson()
     QCOMPARE(info->minimaBuild.value_or(-1), minima);
     QCOMPARE(info->notas.value_or(QString()), notas);
     QCOMPARE(info->notas.has_value(), !notas.isEmpty());
+}
+
+void TestActualizacion::instalacion()
+{
+    GatesFixture f;
+    f.abrir();
+    // Update gate outermost, then the contract gate, then the routes.
+    QCOMPARE(f.app->navigator()->parentWidget(), static_cast<QWidget*>(f.contrato()));
+    QCOMPARE(f.contrato()->parentWidget(), static_cast<QWidget*>(f.actualizacion()));
+    QCOMPARE(f.actualizacion()->parentWidget(), static_cast<QWidget*>(f.app.get()));
+    QCOMPARE(f.actualizacion()->geometry(), f.app->rect());
+    QVERIFY(f.app->findChild<QPushButton*>(QStringLiteral("rutaBoton"))->isVisible());
+    QVERIFY(f.consultaTerminada(1));
+    QVERIFY(!f.bloqueando());
 }
 
 void TestActualizacion::consultaSinTokenConProductoYPlataforma()

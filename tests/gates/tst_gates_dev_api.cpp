@@ -7,11 +7,11 @@
 #include "providers/gates_providers.h"
 
 #include "support/await.h"
+#include "support/dev_api_proceso.h"
 #include "support/memory_protected_store.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 struct DemoApi {
@@ -24,24 +24,11 @@ struct DemoApi {
         proceso.kill();
         proceso.waitForFinished(5000);
     }
-    QString iniciar(QStringList args)
+    QString iniciar(const QStringList& args)
     {
-        const QString bin = qEnvironmentVariable("ORDAVIO_BIN_DIR") + QStringLiteral("/tools/dev_api/dev_api");
-        if (qEnvironmentVariable("ORDAVIO_BIN_DIR").isEmpty() || !QFile::exists(bin))
-            return QStringLiteral("dev_api no está compilado");
-        proceso.start(bin, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--listener-port"),
-                                       QStringLiteral("18888")}
-                               + args);
-        const QRegularExpression linea(QStringLiteral("escuchando en (\\S+)"));
-        QString salida;
-        if (!QTest::qWaitFor(
-                [&] {
-                    salida += QString::fromUtf8(proceso.readAllStandardOutput());
-                    return linea.match(salida).hasMatch();
-                },
-                10000))
-            return QStringLiteral("dev_api no arrancó: ") + salida + QString::fromUtf8(proceso.readAllStandardError());
-        base = QUrl(linea.match(salida).captured(1));
+        if (QString error = iniciarDevApi(proceso, QStringList{QStringLiteral("--listener-port"), QStringLiteral("18888")} + args, base);
+            !error.isEmpty())
+            return error;
         ApiClientSettings settings;
         settings.baseUrl = base;
         container.overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(settings));
