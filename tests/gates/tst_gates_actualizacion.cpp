@@ -236,6 +236,13 @@ void TestActualizacion::paginaObligatoriaNoSeCierra()
     QCOMPARE(f.atajosEnRuta, 0);
     QVERIFY(f.bloqueando());
     QCOMPARE(QGuiApplication::modalWindow(), f.capa()->windowHandle());
+
+    // The layer hides and comes back with its window.
+    f.app->hide();
+    QVERIFY(!f.capa()->isVisible());
+    f.app->show();
+    QTRY_VERIFY(f.bloqueando());
+    QCOMPARE(f.capa()->geometry(), f.app->geometry());
 }
 
 void TestActualizacion::volverAVerificarQuitaLaPagina()

@@ -50,6 +50,8 @@ CapaBloqueante::CapaBloqueante(QWidget* ventana)
 {
     setObjectName(kNombre);
     setWindowModality(Qt::ApplicationModal);
+    // Closing the main window ends the application even while the layer shows.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget#capaBloqueante { background: %1; }").arg(QColor(AppColors::night).name()));
     _snackBar = new SnackBar(this);
@@ -129,6 +131,9 @@ void CapaBloqueante::actualizar()
         qApp->installEventFilter(this);
         _filtrando = true;
     }
+    // A hidden window gets its layer when it shows again.
+    if (_ventana && _ventana != this && !_ventana->isVisible())
+        return;
     if (!isVisible()) {
         seguirVentana();
         show();
@@ -169,6 +174,11 @@ bool CapaBloqueante::eventFilter(QObject* watched, QEvent* event)
     if (watched == _ventana) {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
             seguirVentana();
+        // The layer goes and comes back with its window.
+        else if (event->type() == QEvent::Hide)
+            hide();
+        else if (event->type() == QEvent::Show && bloqueando())
+            QTimer::singleShot(0, this, [this] { actualizar(); });
         return false;
     }
     if (!_filtrando || _paginas.isEmpty())
