@@ -228,6 +228,7 @@ void TestActualizacion::paginaObligatoriaNoSeCierra()
     // Escape, a click and a shortcut below: nothing goes away and nothing below reacts.
     QTest::keyClick(pagina, Qt::Key_Escape);
     QTest::keyClick(f.capa(), Qt::Key_Escape);
+    QVERIFY(!f.capa()->close());
     auto* boton = f.app->findChild<QPushButton*>(QStringLiteral("rutaBoton"));
     QTest::mouseClick(boton, Qt::LeftButton);
     QTest::keyClick(boton, Qt::Key_K, Qt::ControlModifier);

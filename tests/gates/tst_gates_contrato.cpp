@@ -32,6 +32,7 @@ private slots:
     void aceptacionFallida_data();
     void aceptacionFallida();
     void cerrarSesionQuitaLaPantalla();
+    void cerrarSesionSinBorrarElAccesoAvisa();
     void sinSesionNoConsulta();
     void versionPublicadaDespuesSeVe();
     void paginaObligatoriaQuedaArriba();
@@ -205,6 +206,20 @@ void TestContrato::cerrarSesionQuitaLaPantalla()
     QTRY_VERIFY(!usuarioDe(f.controller()->state()));
     QTRY_VERIFY(!f.bloqueando());
     QCOMPARE(f.server.count("POST", "/logout"), 1);
+}
+
+void TestContrato::cerrarSesionSinBorrarElAccesoAvisa()
+{
+    GatesFixture f;
+    f.abrir();
+    QVERIFY(f.ingresarComo(GatesFixture::usuario(true, kVersion)));
+    QTRY_VERIFY(pantallaDe(f));
+    f.store->failDeletes = true;
+    QTest::mouseClick(pantallaDe(f)->cerrarSesionButton(), Qt::LeftButton);
+    // Signed out anyway; the warning shows in the window, no longer covered.
+    QTRY_VERIFY(!f.bloqueando());
+    QVERIFY(!usuarioDe(f.controller()->state()));
+    QTRY_COMPARE(f.aviso(), QStringLiteral("Cerraste la sesión, pero no se pudo borrar el acceso guardado en este equipo."));
 }
 
 void TestContrato::sinSesionNoConsulta()

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QEvent>
 #include <QShortcut>
@@ -213,8 +214,21 @@ void CapaBloqueante::resizeEvent(QResizeEvent* event)
 void mostrarAviso(QWidget* w, const QString& texto)
 {
     if (CapaBloqueante* capa = CapaBloqueante::conteniendo(w)) {
-        capa->snackBar()->showMessage(texto);
+        // A page that has just left a hidden layer: the window below is where the user looks.
+        if (capa->isVisible() || !capa->parentWidget())
+            capa->snackBar()->showMessage(texto);
+        else
+            SnackBar::show(capa->parentWidget(), texto);
         return;
     }
     SnackBar::show(w, texto);
+}
+
+void CapaBloqueante::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close shortcut must not take a blocking page away.
+    if (bloqueando())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
 }

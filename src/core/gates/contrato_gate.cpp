@@ -21,7 +21,7 @@ namespace {
 const QString kAdministrador = QStringLiteral("admin_comercio");
 const QString kError = QStringLiteral("Tenés que aceptar el contrato para continuar.");
 const QString kSinGuardar = QStringLiteral("No pudimos guardar tu aceptación. Revisá tu conexión y probá de nuevo.");
-const QString kNoSeCerro = QStringLiteral("No se pudo cerrar la sesión. Probá de nuevo.");
+const QString kNoSeCerro = QStringLiteral("Cerraste la sesión, pero no se pudo borrar el acceso guardado en este equipo.");
 // Under the forced-update page.
 constexpr int kNivel = 1;
 
