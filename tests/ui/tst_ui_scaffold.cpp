@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include "screens/login/login_screen.h"
+
 #include <QTest>
 #include <QToolButton>
 
@@ -163,9 +165,9 @@ private slots:
         QTest::mouseClick(salir, Qt::LeftButton);
         QTRY_VERIFY(!usuarioDe(sesion.controller()->state()) && !sesion.controller()->state().isLoading);
         QCOMPARE(sesion.server.count("POST", "/logout"), 1);
-        // The frame follows the session: only the sections everyone sees are left.
-        QTRY_COMPARE(screen->scaffold()->sidebar()->tiles().size(), 5);
-        QVERIFY(!salir->isVisible());
+        // Signed out: the section screen gives way to the login screen, alone on the stack.
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(app.navigator()->top()));
+        QCOMPARE(app.navigator()->depth(), 1);
     }
 
     void contentIsAtMost1400Wide_data()

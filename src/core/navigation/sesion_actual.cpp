@@ -1,8 +1,11 @@
 #include "core/navigation/sesion_actual.h"
 
+#include "app/navigator.h"
 #include "app/snack_bar.h"
 #include "providers/auth_providers.h"
+#include "screens/login/login_screen.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -23,8 +26,27 @@ QCoro::Task<void> salir(std::shared_ptr<AuthController> auth, QPointer<QWidget> 
 SesionActual::SesionActual(ProviderContainer& container, QWidget* owner)
     : QObject(owner), _container(container), _owner(owner)
 {
-    _subscription = container.listen(authControllerProvider, this, [this] { refresh(); });
+    _subscription = container.listen(authControllerProvider, this, [this] {
+        refresh();
+        salirSiTermino();
+    });
     refresh();
+}
+
+void SesionActual::salirSiTermino()
+{
+    const auto& state = _container.read(authControllerProvider)->state();
+    if (state.isLoading || usuarioDe(state))
+        return;
+    // Signed out: the main screens give way to the login screen. Deferred, so the route
+    // stack does not change while the session is still telling its listeners.
+    QTimer::singleShot(0, this, [this] {
+        const auto& now = _container.read(authControllerProvider)->state();
+        Navigator* nav = Navigator::of(_owner);
+        if (now.isLoading || usuarioDe(now) || !nav || qobject_cast<LoginScreen*>(nav->top()))
+            return;
+        nav->replaceAll(new LoginScreen(_container));
+    });
 }
 
 void SesionActual::refresh()

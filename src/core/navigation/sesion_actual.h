@@ -25,6 +25,7 @@ signals:
 
 private:
     void refresh();
+    void salirSiTermino();
 
     ProviderContainer& _container;
     QPointer<QWidget> _owner;
