@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh
-BUILD_DIR="${BUILD_DIR:-build}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDAVIO_BUILD_BENCH=ON >/dev/null
+BUILD_DIR="${BUILD_DIR:-build-tests}"
+# -O1 without debug info: the tests need no more, and it keeps a 2-core build short.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DORDAVIO_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR"
 cd "$BUILD_DIR"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j "$(nproc)"
