@@ -5,6 +5,7 @@
 #include "catalog_routes.h"
 #include "demo_shop.h"
 #include "gates_routes.h"
+#include "sync_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     registerAuthRoutes(server, shop, {quint16(listenerPort)});
     registerGatesRoutes(server, *gates);
     registerCatalogRoutes(server, shop);
+    registerSyncRoutes(server, shop);
 
     // Loopback only: this is a demo with fixed passwords.
     const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));
