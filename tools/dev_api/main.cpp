@@ -52,11 +52,12 @@ int main(int argc, char* argv[])
     const std::optional<QString> contrato =
         parser.isSet(contratoOption) ? std::optional<QString>(parser.value(contratoOption)) : std::nullopt;
     DemoShop shop = DemoShop::withDemoData(contrato);
+    Negocios negocios(shop);
     QHttpServer server;
     registerAuthRoutes(server, shop, {quint16(listenerPort)});
     registerGatesRoutes(server, *gates);
-    registerCatalogRoutes(server, shop);
-    registerSyncRoutes(server, shop);
+    registerCatalogRoutes(server, negocios);
+    registerSyncRoutes(server, negocios);
 
     // Loopback only: this is a demo with fixed passwords.
     const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "demo_shop.h"
+#include "negocio.h"
 
 class QHttpServer;
 
-// The synchronisation requests and the replay of operations queued offline: sales and the cash
-// register, kept per business in memory. Replays carry the device's id and are idempotent.
-void registerSyncRoutes(QHttpServer& server, DemoShop& shop);
+// The synchronisation requests (pull of what changed since a time, push) and the requests that
+// queued offline work is replayed as: sales and the cash register. Replays are idempotent by id.
+void registerSyncRoutes(QHttpServer& server, Negocios& negocios);

@@ -1,0 +1,206 @@
+#include "negocio.h"
+
+#include "demo_shop.h"
+
+QString iso(const QDateTime& d)
+{
+    return d.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime parsearFecha(const Json& v)
+{
+    return v.is_string() ? QDateTime::fromString(http::str(v.get<std::string>()), Qt::ISODateWithMs) : QDateTime();
+}
+
+Json articuloJson(const Articulo& a, const QDateTime& instante)
+{
+    Json j = a.datos;
+    const QDateTime desde = parsearFecha(j["promocion_desde"]), hasta = parsearFecha(j["promocion_hasta"]);
+    const bool vigente = j["precio_promocional"].is_number_integer() && (!desde.isValid() || instante >= desde) &&
+                         (!hasta.isValid() || instante <= hasta);
+    j["promocion_vigente"] = vigente;
+    j["precio_vigente"] = vigente ? j["precio_promocional"] : j["precio_venta"];
+    return j;
+}
+
+Json movimientoStockJson(const MovimientoStock& m)
+{
+    return Json{{"id", m.id.toStdString()}, {"cantidad", m.cantidad}, {"motivo", m.motivo.toStdString()},
+                {"nota", http::of(m.nota)},  {"usuario", {{"name", "Demo"}}}, {"created_at", iso(m.creado).toStdString()}};
+}
+
+namespace {
+
+void aplicar(Registro& destino, const Json& form, std::initializer_list<const char*> claves)
+{
+    for (const char* k : claves)
+        if (form.contains(k))
+            destino.datos[k] = form[k];
+    destino.cambiado = QDateTime::currentDateTimeUtc();
+}
+
+} // namespace
+
+void aplicarArticulo(Articulo& a, const Json& form)
+{
+    aplicar(a, form,
+            {"descripcion", "codigo_barras", "codigo_interno", "marca", "rubro", "imagen_url", "precio_costo", "precio_venta",
+             "precio_promocional", "promocion_desde", "promocion_hasta", "stock_actual", "stock_minimo", "alicuota_iva", "activo"});
+}
+
+void aplicarCliente(Cliente& c, const Json& form)
+{
+    aplicar(c, form,
+            {"nombre", "dni_cuit", "condicion_iva", "direccion", "telefono", "email", "zona", "porcentaje_descuento",
+             "limite_cuenta_corriente", "activo"});
+}
+
+void moverStock(Negocio& n, Articulo& a, qint64 cantidad, const QString& motivo, const std::optional<QString>& nota)
+{
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    a.datos["stock_actual"] = a.datos["stock_actual"].get<qint64>() + cantidad;
+    a.movimientos.append({n.nuevoId("mov-"), cantidad, motivo, nota, ahora});
+    a.cambiado = ahora;
+}
+
+Registro* Negocio::cajaAbierta(const QString& deviceId)
+{
+    for (auto& c : cajas)
+        if (c.datos["estado"] == "abierta" && c.datos["device_id"] == deviceId.toStdString())
+            return &c;
+    return nullptr;
+}
+
+Negocio* Negocios::de(const QHttpServerRequest& request)
+{
+    const QString token = http::bearer(request);
+    const auto session = token.isEmpty() ? std::nullopt : _shop.session(token);
+    if (!session)
+        return nullptr;
+    auto it = _negocios.find(session->tenantId);
+    if (it == _negocios.end())
+        it = _negocios.insert(session->tenantId, Negocio::demo());
+    return &*it;
+}
+
+Negocio Negocio::demo()
+{
+    Negocio c;
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    const struct {
+        const char* descripcion;
+        const char* marca;
+        const char* rubro;
+        qint64 precio;
+        qint64 stock;
+    } base[] = {
+        {"Yerba mate suave 1 kg", "Campo Verde", "Almacén", 450000, 24},
+        {"Yerba mate compuesta 500 g", "Campo Verde", "Almacén", 260000, 3},
+        {"Azúcar 1 kg", "Dulzura", "Almacén", 120000, 40},
+        {"Harina 000 1 kg", "Molino Sur", "Almacén", 95000, 18},
+        {"Fideos tirabuzón 500 g", "La Italiana", "Almacén", 110000, 30},
+        {"Arroz largo fino 1 kg", "Grano de Oro", "Almacén", 150000, 2},
+        {"Aceite de girasol 1,5 l", "Sol Dorado", "Almacén", 320000, 12},
+        {"Galletitas de agua 300 g", "Crocante", "Almacén", 98000, 25},
+        {"Galletitas dulces surtidas 400 g", "Crocante", "Almacén", 135000, 4},
+        {"Dulce de leche 400 g", "La Pradera", "Lácteos", 210000, 15},
+        {"Leche entera 1 l", "La Pradera", "Lácteos", 115000, 36},
+        {"Queso cremoso 1 kg", "La Pradera", "Lácteos", 890000, 5},
+        {"Manteca 200 g", "La Pradera", "Lácteos", 240000, 1},
+        {"Yogur bebible frutilla 1 l", "La Pradera", "Lácteos", 165000, 9},
+        {"Gaseosa cola 2,25 l", "Burbuja", "Bebidas", 280000, 48},
+        {"Agua mineral 2 l", "Manantial", "Bebidas", 105000, 60},
+        {"Jugo en polvo naranja", "Burbuja", "Bebidas", 35000, 80},
+        {"Cerveza rubia lata 473 ml", "Cebada Norte", "Bebidas", 180000, 2},
+        {"Vino tinto malbec 750 ml", "Los Andes", "Bebidas", 650000, 14},
+        {"Café molido 250 g", "Tostadero", "Almacén", 520000, 7},
+        {"Té en saquitos x 25", "Hojas Finas", "Almacén", 85000, 22},
+        {"Mate cocido x 25", "Campo Verde", "Almacén", 90000, 3},
+        {"Detergente 750 ml", "Brillo", "Limpieza", 175000, 20},
+        {"Lavandina 1 l", "Brillo", "Limpieza", 80000, 16},
+        {"Jabón en polvo 800 g", "Brillo", "Limpieza", 390000, 6},
+        {"Papel higiénico x 4", "Suave", "Limpieza", 240000, 28},
+        {"Esponja de cocina", "Brillo", "Limpieza", 45000, 0},
+        {"Shampoo 400 ml", "Cabello Sano", "Perfumería", 410000, 8},
+        {"Jabón de tocador x 3", "Cabello Sano", "Perfumería", 190000, 11},
+        {"Pasta dental 90 g", "Sonrisa", "Perfumería", 145000, 13},
+        {"Alfajor triple chocolate", "Dulce Sur", "Kiosco", 75000, 50},
+        {"Chocolate con leche 100 g", "Dulce Sur", "Kiosco", 160000, 4},
+        {"Caramelos masticables x 10", "Dulce Sur", "Kiosco", 30000, 70},
+        {"Papas fritas 150 g", "Crocante", "Kiosco", 210000, 19},
+        {"Maní salado 200 g", "Crocante", "Kiosco", 120000, 2},
+        {"Pilas AA x 2", "Energía", "Varios", 330000, 10},
+    };
+    int n = 0;
+    for (const auto& b : base) {
+        ++n;
+        const QString id = c.nuevoId("art-");
+        Json a{{"id", id.toStdString()},
+               {"descripcion", b.descripcion},
+               {"codigo_barras", QStringLiteral("77900000%1").arg(n, 5, 10, QLatin1Char('0')).toStdString()},
+               {"codigo_interno", QStringLiteral("INT-%1").arg(n).toStdString()},
+               {"marca", b.marca},
+               {"rubro", b.rubro},
+               {"imagen_url", nullptr},
+               {"precio_costo", b.precio * 6 / 10},
+               {"precio_venta", b.precio},
+               {"precio_promocional", nullptr},
+               {"promocion_desde", nullptr},
+               {"promocion_hasta", nullptr},
+               {"stock_actual", b.stock},
+               {"stock_minimo", 5},
+               {"alicuota_iva", n % 7 == 0 ? "10.5" : "21"},
+               {"activo", true}};
+        // Every fifth article is on promotion this week, a 15 % cut.
+        if (n % 5 == 0) {
+            a["precio_promocional"] = b.precio * 85 / 100;
+            a["promocion_desde"] = iso(ahora.addDays(-2)).toStdString();
+            a["promocion_hasta"] = iso(ahora.addDays(5)).toStdString();
+        }
+        Articulo articulo;
+        articulo.datos = a;
+        articulo.cambiado = ahora;
+        articulo.movimientos = {{c.nuevoId("mov-"), b.stock + 6, QStringLiteral("compra"), std::nullopt, ahora.addDays(-10)},
+                                {c.nuevoId("mov-"), -6, QStringLiteral("venta"), std::nullopt, ahora.addDays(-1)}};
+        c.articulos.append(articulo);
+    }
+    const struct {
+        const char* nombre;
+        const char* dni;
+        const char* condicion;
+        const char* telefono;
+        qint64 descuento;
+        std::optional<qint64> limite;
+        qint64 deuda;
+    } clientes[] = {
+        {"Ana Gómez", "27-28444555-3", "consumidor_final", "11 5555-1234", 0, 5000000, 1850000},
+        {"Bar La Esquina", "30-71222333-9", "responsable_inscripto", "11 4444-9876", 10, 20000000, 7420000},
+        {"Carlos Benítez", "20-30111222-5", "monotributista", nullptr, 5, std::nullopt, 0},
+        {"Escuela N.º 12", "30-60999888-1", "exento", "11 4321-0000", 15, 0, 0},
+        {"Lucía Fernández", nullptr, "consumidor_final", "11 6000-2222", 0, 1000000, 320000},
+    };
+    for (const auto& d : clientes) {
+        const QString id = c.nuevoId("cli-");
+        Json j{{"id", id.toStdString()},
+               {"nombre", d.nombre},
+               {"dni_cuit", d.dni ? Json(d.dni) : Json()},
+               {"condicion_iva", d.condicion},
+               {"direccion", nullptr},
+               {"telefono", d.telefono ? Json(d.telefono) : Json()},
+               {"email", nullptr},
+               {"zona", nullptr},
+               {"porcentaje_descuento", d.descuento},
+               {"activo", true},
+               {"limite_cuenta_corriente", d.limite ? Json(*d.limite) : Json()}};
+        Cliente cliente;
+        cliente.datos = j;
+        cliente.cambiado = ahora;
+        if (d.deuda > 0) {
+            cliente.cuenta.append({c.nuevoId("cc-"), QStringLiteral("venta"), d.deuda + 500000, std::nullopt, ahora.addDays(-20)});
+            cliente.cuenta.append({c.nuevoId("cc-"), QStringLiteral("pago"), -500000, QStringLiteral("Pago parcial"), ahora.addDays(-3)});
+        }
+        c.clientes.append(cliente);
+    }
+    return c;
+}
+

@@ -1,0 +1,102 @@
+#pragma once
+
+// What one business of the stand-in API holds: catalogue, customers, sales and cash registers.
+// Every record carries the instant of its last change, so the pull can answer only what changed.
+
+#include "http.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class DemoShop;
+
+struct MovimientoStock {
+    QString id;
+    qint64 cantidad;
+    QString motivo;
+    std::optional<QString> nota;
+    QDateTime creado;
+};
+
+struct MovimientoCuenta {
+    QString id;
+    QString tipo;
+    qint64 monto;
+    std::optional<QString> nota;
+    QDateTime creado;
+};
+
+// A record as the API answers it (without computed members) and when it last changed.
+struct Registro {
+    Json datos;
+    QDateTime cambiado;
+
+    QString id() const { return http::str(datos["id"].get<std::string>()); }
+};
+
+struct Articulo : Registro {
+    QList<MovimientoStock> movimientos;
+};
+
+struct Cliente : Registro {
+    QList<MovimientoCuenta> cuenta;
+};
+
+struct Negocio {
+    QList<Articulo> articulos;
+    QList<Cliente> clientes;
+    QList<Registro> ventas;          // with their "items"
+    QList<Registro> cajas;           // one per opening, by the device that opened it
+    QList<Registro> cajaMovimientos; // ingresos and retiros, signed
+    int siguiente = 1;
+    qint64 ultimoNumeroVenta = 0;
+
+    QString nuevoId(const char* prefijo) { return QString::fromLatin1(prefijo) + QString::number(siguiente++); }
+
+    Articulo* articulo(const QString& id) { return buscar(articulos, id); }
+    Cliente* cliente(const QString& id) { return buscar(clientes, id); }
+    Registro* venta(const QString& id) { return buscar(ventas, id); }
+    Registro* cajaMovimiento(const QString& id) { return buscar(cajaMovimientos, id); }
+    // The register this device has open, if any.
+    Registro* cajaAbierta(const QString& deviceId);
+
+    static Negocio demo();
+
+private:
+    template <class T>
+    static T* buscar(QList<T>& lista, const QString& id)
+    {
+        for (auto& r : lista)
+            if (r.id() == id)
+                return &r;
+        return nullptr;
+    }
+};
+
+// The businesses' data, each made with the demo catalogue on its first request.
+class Negocios {
+public:
+    explicit Negocios(DemoShop& shop) : _shop(shop) {}
+    // The business of the request's session, or none without one.
+    Negocio* de(const QHttpServerRequest& request);
+
+private:
+    DemoShop& _shop;
+    QHash<QString, Negocio> _negocios;
+};
+
+QString iso(const QDateTime& d);
+QDateTime parsearFecha(const Json& v);
+// The article as answered at `instante`: its stored members plus the price in force then.
+Json articuloJson(const Articulo& a, const QDateTime& instante = QDateTime::currentDateTimeUtc());
+Json movimientoStockJson(const MovimientoStock& m);
+
+// Copies the members of a form that the record keeps, and marks it changed.
+void aplicarArticulo(Articulo& a, const Json& form);
+void aplicarCliente(Cliente& c, const Json& form);
+// Adds `cantidad` (negative to take out) to the stock, with its movement.
+void moverStock(Negocio& n, Articulo& a, qint64 cantidad, const QString& motivo, const std::optional<QString>& nota);
