@@ -3,11 +3,13 @@
 #include "controllers/auth_controller.h"
 #include "providers/auth_providers.h"
 #include "providers/core_providers.h"
+#include "providers/offline_providers.h"
 
 #include "support/await.h"
 #include "support/fake_api_server.h"
 #include "support/memory_protected_store.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 // The real session layers over the fake API and an in-memory store, for screens of the frame.
@@ -15,12 +17,15 @@ struct UiSesion {
     FakeApiServer server;
     std::shared_ptr<MemoryProtectedStore> store = std::make_shared<MemoryProtectedStore>();
     std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>(server.clientSettings());
+    // Outlives the container: the top bar's synchronisation opens the local database here.
+    QTemporaryDir datos;
     ProviderContainer container;
 
     UiSesion()
     {
         container.overrideWithValue(apiClientProvider, client);
         container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(store));
+        container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(datos.path()));
         server.on("POST", "/logout", FakeAnswer::json(Json::object()));
     }
 

@@ -73,7 +73,7 @@ AppScaffold::AppScaffold(ProviderContainer& container, AppScaffoldConfig config,
 {
     setObjectName(QStringLiteral("appScaffold"));
 
-    _topBar = new HomeTopBar(_sesion->user(), [this] { _sesion->cerrarSesion(); }, this);
+    _topBar = new HomeTopBar(container, _sesion->user(), [this] { _sesion->cerrarSesion(); }, this);
     connect(_sesion, &SesionActual::changed, this, [this] { _topBar->setUser(_sesion->user()); });
 
     _sidebar = new AppSidebar(container, _section, this);

@@ -76,7 +76,7 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), _container(container), _sesion(new SesionActual(container, this))
 {
     setObjectName(QStringLiteral("homeScreen"));
-    _topBar = new HomeTopBar(_sesion->user(), [this] { _sesion->cerrarSesion(); }, this);
+    _topBar = new HomeTopBar(container, _sesion->user(), [this] { _sesion->cerrarSesion(); }, this);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -1,9 +1,12 @@
 #include "screens/home/home_top_bar.h"
 
+#include "core/breakpoints/breakpoints.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
 #include "core/widgets/company_title.h"
 #include "models/user_model.h"
+#include "screens/home/widgets/live_clock.h"
+#include "screens/home/widgets/sync_status_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,16 +47,22 @@ private:
     QString _initials;
 };
 
-HomeTopBar::HomeTopBar(const UserModel* user, std::function<void()> onSignOut, QWidget* parent)
+namespace {
+constexpr int kClockSizeWide = 13;
+constexpr int kClockSizeNarrow = 12;
+} // namespace
+
+HomeTopBar::HomeTopBar(ProviderContainer& container, const UserModel* user, std::function<void()> onSignOut,
+                       QWidget* parent)
     : QFrame(parent), _onSignOut(std::move(onSignOut))
 {
     setObjectName(QStringLiteral("homeTopBar"));
     setFixedHeight(64);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 0, 12, 0);
-    row->setSpacing(12);
+    auto* row = _row = new QHBoxLayout(this);
+    row->setSpacing(0);
     row->addWidget(new CompanyTitle(32, 14, false, this));
+    row->addSpacing(12);
 
     auto* negocio = new QVBoxLayout;
     negocio->setSpacing(0);
@@ -69,6 +78,23 @@ HomeTopBar::HomeTopBar(const UserModel* user, std::function<void()> onSignOut, Q
     negocio->addWidget(producto);
     negocio->addStretch(1);
     row->addLayout(negocio, 1);
+    row->addSpacing(12);
+
+    _clock = new LiveClock(kClockSizeWide, Qt::AlignRight, {}, this);
+    _clock->setTextColor(QColor::fromRgba(AppColors::lavender));
+    _indicator = new SyncStatusIndicator(container, this);
+    // The count is painted in the palette's text colour; on the dark bar it must be light.
+    QPalette ip = _indicator->palette();
+    ip.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::white));
+    _indicator->setPalette(ip);
+    _rule = new QFrame(this);
+    _rule->setObjectName(QStringLiteral("homeTopBarRule"));
+    _rule->setFixedSize(1, 32);
+    _rule->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                             .arg(AppColors::withOpacity(AppColors::lavender, 0.3).name(QColor::HexArgb)));
+    _status = new QHBoxLayout;
+    _status->setSpacing(0);
+    row->addLayout(_status);
 
     _usuario = new QWidget(this);
     auto* usuario = new QHBoxLayout(_usuario);
@@ -90,6 +116,7 @@ HomeTopBar::HomeTopBar(const UserModel* user, std::function<void()> onSignOut, Q
     textos->addStretch(1);
     usuario->addLayout(textos);
     row->addWidget(_usuario);
+    row->addSpacing(16);
 
     _salir = new QToolButton(this);
     _salir->setObjectName(QStringLiteral("cerrarSesionButton"));
@@ -108,6 +135,51 @@ HomeTopBar::HomeTopBar(const UserModel* user, std::function<void()> onSignOut, Q
     producto->setProperty("secondary", true);
     _rol->setProperty("secondary", true);
     setUser(user);
+    placeStatus();
+}
+
+void HomeTopBar::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    applyWidth();
+}
+
+void HomeTopBar::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    applyWidth();
+}
+
+void HomeTopBar::applyWidth()
+{
+    const bool wide = esVentanaAncha(this);
+    if (wide == _wide)
+        return;
+    _wide = wide;
+    placeStatus();
+}
+
+// Wide: clock, indicator, a rule before the user. Narrow: indicator then clock, no rule.
+void HomeTopBar::placeStatus()
+{
+    while (QLayoutItem* item = _status->takeAt(0))
+        delete item; // only the layout items: the widgets stay children of the bar
+    _row->setContentsMargins(_wide ? 24 : 16, 0, _wide ? 16 : 8, 0);
+    _clock->setTextSize(_wide ? kClockSizeWide : kClockSizeNarrow);
+    if (_wide) {
+        _status->addWidget(_clock, 0, Qt::AlignVCenter);
+        _status->addSpacing(12);
+        _status->addWidget(_indicator, 0, Qt::AlignVCenter);
+        _status->addSpacing(16);
+        _status->addWidget(_rule, 0, Qt::AlignVCenter);
+        _status->addSpacing(24);
+    } else {
+        _status->addWidget(_indicator, 0, Qt::AlignVCenter);
+        _status->addSpacing(8);
+        _status->addWidget(_clock, 0, Qt::AlignVCenter);
+        _status->addSpacing(16);
+    }
+    _rule->setVisible(_wide && _usuario->isVisibleTo(this));
 }
 
 void HomeTopBar::setUser(const UserModel* user)
@@ -117,6 +189,8 @@ void HomeTopBar::setUser(const UserModel* user)
     _producto->setVisible(conNegocio);
     _usuario->setVisible(user != nullptr);
     _salir->setVisible(user != nullptr);
+    if (_rule)
+        _rule->setVisible(_wide && user != nullptr);
     if (!user)
         return;
     _nombre->setText(user->name);

@@ -1,0 +1,274 @@
+// The home top bar: Argentina's live clock, and the synchronisation indicator whose first build
+// starts the schedule.
+#include "app/main_app.h"
+#include "app/navigator.h"
+#include "core/navigation/app_scaffold.h"
+#include "core/offline/operaciones_pendientes.h"
+#include "core/theme/app_theme.h"
+#include "providers/sync_providers.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_top_bar.h"
+#include "screens/home/widgets/live_clock.h"
+#include "screens/home/widgets/sync_status_indicator.h"
+#include "screens/placeholder/seccion_pendiente_screen.h"
+#include "ui_sesion.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QTimeZone>
+#include <QTimer>
+
+namespace {
+
+// Reachability without the platform: the test says whether a connection is up.
+class RedDePrueba : public ConnectivityService {
+public:
+    RedDePrueba() : ConnectivityService(SinPlataforma{}, nullptr) {}
+    QCoro::Task<bool> tieneConexion() override { co_return conectado; }
+    bool conectado = true;
+};
+
+// A signed-in session whose synchronisation reaches the fake server.
+struct Barra : UiSesion {
+    std::shared_ptr<RedDePrueba> red = std::make_shared<RedDePrueba>();
+    std::unique_ptr<MainApp> app;
+
+    Barra()
+    {
+        container.overrideWithValue(connectivityServiceProvider, std::shared_ptr<ConnectivityService>(red));
+        server.on("GET", "/sync/pull",
+                  FakeAnswer::json(Json{{"server_time", "2026-03-02T12:00:00Z"}, {"changes", Json::object()}}));
+    }
+    ~Barra()
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    bool abrir(QWidget* screen, int width, int height)
+    {
+        app = std::make_unique<MainApp>(container);
+        app->resize(width, height);
+        app->navigator()->push(screen);
+        app->show();
+        return QTest::qWaitForWindowExposed(app.get());
+    }
+    HomeTopBar* bar() { return app->navigator()->top()->findChild<HomeTopBar*>(QStringLiteral("homeTopBar")); }
+};
+
+QString texto(QWidget* w, const QString& name)
+{
+    auto* l = w->findChild<QLabel*>(name);
+    return l ? l->text() : QStringLiteral("<sin etiqueta>");
+}
+
+QDateTime utc(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC();
+}
+
+} // namespace
+
+class TstUiTopBar : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { AppTheme::light().apply(*qApp); }
+
+    void clockShowsArgentina_data()
+    {
+        QTest::addColumn<QDateTime>("ahora");
+        QTest::addColumn<QString>("fecha");
+        QTest::addColumn<QString>("hora");
+        QTest::newRow("monday morning") << utc("2026-03-02T12:05:07Z") << "Lunes, 02/03/2026" << "09:05:07";
+        QTest::newRow("new year in UTC, still the old year")
+            << utc("2026-01-01T02:00:00Z") << "Miércoles, 31/12/2025" << "23:00:00";
+        QTest::newRow("last second of a sunday") << utc("2026-03-02T02:59:59Z") << "Domingo, 01/03/2026" << "23:59:59";
+        QTest::newRow("next second is monday") << utc("2026-03-02T03:00:00Z") << "Lunes, 02/03/2026" << "00:00:00";
+        QTest::newRow("saturday") << utc("2026-03-07T15:30:00Z") << "Sábado, 07/03/2026" << "12:30:00";
+        // An instant given in another zone is the same instant.
+        QTest::newRow("source in UTC+5") << QDateTime(QDate(2026, 3, 5), QTime(10, 0), QTimeZone(5 * 3600))
+                                         << "Jueves, 05/03/2026" << "02:00:00";
+    }
+
+    void clockShowsArgentina()
+    {
+        QFETCH(QDateTime, ahora);
+        QFETCH(QString, fecha);
+        QFETCH(QString, hora);
+        LiveClock clock(13, Qt::AlignRight, [ahora] { return ahora; });
+        QCOMPARE(texto(&clock, QStringLiteral("liveClockFecha")), fecha);
+        QCOMPARE(texto(&clock, QStringLiteral("liveClockHora")), hora);
+        QCOMPARE(clock.horaMostrada().timeSpec(), Qt::UTC);
+    }
+
+    // The computer's own zone plays no part.
+    void clockIgnoresLocalZone()
+    {
+        const QByteArray antes = qgetenv("TZ");
+        qputenv("TZ", "Asia/Tokyo");
+        // A source that hands back the instant in local time still shows Argentina's time.
+        LiveClock clock(13, Qt::AlignRight, [] { return utc("2026-03-02T12:05:07Z").toLocalTime(); });
+        const QString hora = texto(&clock, QStringLiteral("liveClockHora"));
+        if (antes.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", antes);
+        QCOMPARE(hora, QStringLiteral("09:05:07"));
+    }
+
+    void clockTicksEverySecondUntilDeleted()
+    {
+        QDateTime ahora = utc("2026-03-02T12:05:07Z");
+        auto* clock = new LiveClock(12, Qt::AlignRight, [&ahora] { return ahora; });
+        auto* timer = clock->findChild<QTimer*>(QStringLiteral("liveClockTimer"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
+        QCOMPARE(texto(clock, QStringLiteral("liveClockHora")), QStringLiteral("09:05:07"));
+        ahora = ahora.addSecs(1);
+        QTRY_COMPARE(texto(clock, QStringLiteral("liveClockHora")), QStringLiteral("09:05:08"));
+        QPointer<QTimer> vivo(timer);
+        delete clock;
+        QVERIFY(!vivo);
+    }
+
+    void shownBarStartsSynchronisation_data()
+    {
+        QTest::addColumn<bool>("scaffold");
+        QTest::newRow("home screen") << false;
+        QTest::newRow("section screen") << true;
+    }
+
+    void shownBarStartsSynchronisation()
+    {
+        QFETCH(bool, scaffold);
+        Barra b;
+        QVERIFY(b.ingresarComo(UiSesion::usuario({QStringLiteral("admin_comercio")}, {})));
+        QVERIFY(!b.container.isAlive(syncControllerProvider));
+        QWidget* screen = scaffold ? static_cast<QWidget*>(new SeccionPendienteScreen(b.container, AppSection::clientes))
+                                   : new HomeScreen(b.container);
+        QVERIFY(b.abrir(screen, 1280, 800));
+        QVERIFY(b.container.isAlive(syncControllerProvider));
+
+        QTRY_COMPARE(b.server.count("GET", "/sync/pull"), 1);
+        const RecordedRequest pull = b.server.requestsTo("GET", "/sync/pull").first();
+        QCOMPARE(pull.headers.value("authorization"), QByteArray("Bearer tok-ui"));
+        auto sync = b.container.read(syncControllerProvider);
+        QTRY_COMPARE(sync->state().estado, SyncEstado::sincronizado);
+        SyncStatusIndicator* indicator = b.bar()->syncIndicator();
+        QTRY_COMPARE(indicator->toolTip(), QStringLiteral("Sincronizado"));
+        QCOMPARE(indicator->color(), QColor::fromRgba(0xFF1E9E6F));
+    }
+
+    // A queued operation is replayed by the first run, and the indicator counts down to zero.
+    void firstRunReplaysTheQueue()
+    {
+        Barra b;
+        QVERIFY(b.ingresarComo(UiSesion::usuario({QStringLiteral("admin_comercio")}, {})));
+        b.server.on("POST", "/clientes", FakeAnswer::json(201, Json{{"data", Json{{"id", "c-1"}}}}));
+        auto db = b.container.read(appDatabaseProvider);
+        const QDateTime cuando = utc("2026-03-02T12:00:00Z");
+        await(encolarOperacion(*db, TipoOperacion::crearCliente, QStringLiteral("c-1"), cuando,
+                               payloadConIdentidad(Json{{"nombre", "Juan"}}, QStringLiteral("c-1"), cuando)));
+        QVERIFY(b.abrir(new HomeScreen(b.container), 1280, 800));
+        QTRY_COMPARE(b.server.count("POST", "/clientes"), 1);
+        QCOMPARE(b.server.requestsTo("POST", "/clientes").first().json().value("nombre", ""), "Juan");
+        QTRY_COMPARE(b.server.count("GET", "/sync/pull"), 1);
+        QTRY_COMPARE(b.bar()->syncIndicator()->pendientes(), 0);
+    }
+
+    void indicatorAndClockSitInTheBar_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("1280") << 1280 << true;
+        QTest::newRow("901") << 901 << true;
+        QTest::newRow("900") << 900 << false;
+        QTest::newRow("800") << 800 << false;
+    }
+
+    void indicatorAndClockSitInTheBar()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        Barra b;
+        QVERIFY(b.ingresarComo(UiSesion::usuario({QStringLiteral("admin_comercio")}, {})));
+        QVERIFY(b.abrir(new HomeScreen(b.container), width, 700));
+
+        for (const bool expectWide : {wide, !wide}) {
+            if (expectWide != wide)
+                b.app->resize(wide ? 900 : 901, 700);
+            HomeTopBar* bar = b.bar();
+            QTRY_COMPARE(bar->isWide(), expectWide);
+            QTRY_VERIFY(bar->findChild<QWidget*>(QStringLiteral("homeTopBarRule"))->isVisible() == expectWide);
+            QWidget* indicator = bar->findChild<SyncStatusIndicator*>(QStringLiteral("syncStatusIndicator"));
+            auto* clock = bar->findChild<LiveClock*>(QStringLiteral("liveClock"));
+            QVERIFY(indicator && clock);
+            QVERIFY(indicator->isVisible() && clock->isVisible());
+            QCOMPARE(clock->findChild<QLabel*>(QStringLiteral("liveClockHora"))->font().pixelSize(), expectWide ? 13 : 12);
+
+            // Wide: clock, 12, indicator. Narrow: indicator, 8, clock.
+            auto gap = [&] {
+                const QRect i = indicator->geometry();
+                const QRect c = clock->geometry();
+                return expectWide ? i.left() - c.right() - 1 : c.left() - i.right() - 1;
+            };
+            QTRY_COMPARE(gap(), expectWide ? 12 : 8);
+            const QRect i = indicator->geometry();
+            const QRect c = clock->geometry();
+            QVERIFY(bar->rect().contains(i) && bar->rect().contains(c));
+            QVERIFY(c.width() >= clock->sizeHint().width()); // no clipped date
+            // Both stand before the user and the sign-out button.
+            const QRect usuario = bar->findChild<QLabel*>(QStringLiteral("homeTopBarNombre"))->parentWidget()->geometry();
+            QVERIFY(qMax(i.right(), c.right()) < usuario.left());
+            QVERIFY(usuario.right() < bar->findChild<QWidget*>(QStringLiteral("cerrarSesionButton"))->geometry().left());
+        }
+    }
+
+    // Signed out the bar still shows the clock and the indicator, without the rule before the user.
+    void signedOutBarKeepsStatus()
+    {
+        Barra b;
+        QVERIFY(b.sinSesion());
+        QVERIFY(b.abrir(new SeccionPendienteScreen(b.container, AppSection::caja), 1280, 800));
+        HomeTopBar* bar = b.bar();
+        QVERIFY(bar->clock()->isVisible());
+        QVERIFY(bar->syncIndicator()->isVisible());
+        QVERIFY(!bar->findChild<QWidget*>(QStringLiteral("homeTopBarRule"))->isVisible());
+    }
+
+    // Written only when ORDAVIO_SHOTS_DIR names a folder: synchronised when wide, offline with
+    // one queued operation when narrow.
+    void shots()
+    {
+        for (const QSize size : {QSize(1280, 800), QSize(800, 700)}) {
+            Barra b;
+            QVERIFY(b.ingresarComo(UiSesion::usuario({QStringLiteral("admin_comercio")}, {})));
+            const bool offline = size.width() < 900;
+            if (offline) {
+                b.red->conectado = false;
+                auto db = b.container.read(appDatabaseProvider);
+                const QDateTime cuando = QDateTime::currentDateTimeUtc();
+                await(encolarOperacion(*db, TipoOperacion::crearCliente, QStringLiteral("c-9"), cuando,
+                                       payloadConIdentidad(Json{{"nombre", "Juan"}}, QStringLiteral("c-9"), cuando)));
+            }
+            QVERIFY(b.abrir(new HomeScreen(b.container), size.width(), size.height()));
+            auto sync = b.container.read(syncControllerProvider);
+            const SyncEstado esperado = offline ? SyncEstado::sinConexion : SyncEstado::sincronizado;
+            QTRY_COMPARE(sync->state().estado, esperado);
+            if (offline)
+                QTRY_COMPARE(b.bar()->syncIndicator()->pendientes(), 1);
+            QCoreApplication::processEvents();
+            const QImage image = b.app->grab().toImage();
+            QCOMPARE(image.size(), size);
+            const QString dir = qEnvironmentVariable("ORDAVIO_SHOTS_DIR");
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                QVERIFY(image.save(QStringLiteral("%1/home_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TstUiTopBar)
+#include "tst_ui_top_bar.moc"
