@@ -1,20 +1,9 @@
 // Writing 20,000 articles in one transaction: through the database layer (companions, integrity
 // check, worker thread) against one bare prepared statement on the C API. Prints both and the ratio.
 
-#include "core/offline/app_database.h"
+#include "bench_support.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 #include <QCoroTask>
-#include <QTemporaryDir>
-
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -49,16 +38,8 @@ const std::vector<Articulo>& articulos()
     return rows;
 }
 
-double bestLayer = std::numeric_limits<double>::max();
-double bestBare = std::numeric_limits<double>::max();
-
-template <class F>
-double seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+Best bestLayer;
+Best bestBare;
 
 void BM_LayerInsert20k(benchmark::State& state)
 {
@@ -78,8 +59,7 @@ void BM_LayerInsert20k(benchmark::State& state)
                          .stockActual = a.stock, .version = 1, .pendienteSync = false}));
             }));
         });
-        state.SetIterationTime(t);
-        bestLayer = std::min(bestLayer, t);
+        bestLayer.record(state, t);
     }
 }
 
@@ -87,25 +67,12 @@ void BM_BareInsert20k(benchmark::State& state)
 {
     const auto& rows = articulos();
     for (auto _ : state) {
-        QTemporaryDir dir;
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(dir.filePath(QStringLiteral("bare.sqlite")).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(db, descriptorOf<LocalArticulo>().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+        BareArticulos bare;
         const double t = seconds([&] {
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(db,
-                               "INSERT OR REPLACE INTO \"local_articulos\" (\"id\", \"codigo_barras\", \"codigo_interno\", "
-                               "\"descripcion\", \"marca\", \"rubro\", \"imagen_url\", \"precio_costo\", \"precio_venta\", "
-                               "\"precio_promocional\", \"promocion_desde\", \"promocion_hasta\", \"activo\", "
-                               "\"stock_actual\", \"version\", \"pendiente_sync\") "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                               -1, &stmt, nullptr);
-            auto text = [stmt](int i, const QString& s) {
-                sqlite3_bind_text16(stmt, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
-            };
-            for (const auto& a : rows) {
+            bare.insertar(rows, [](sqlite3_stmt* stmt, const Articulo& a) {
+                auto text = [stmt](int i, const QString& s) {
+                    sqlite3_bind_text16(stmt, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+                };
                 text(1, a.id);
                 text(2, a.codigoBarras);
                 sqlite3_bind_null(stmt, 3);
@@ -115,25 +82,16 @@ void BM_BareInsert20k(benchmark::State& state)
                 sqlite3_bind_null(stmt, 7);
                 sqlite3_bind_int64(stmt, 8, a.precioCosto);
                 sqlite3_bind_int64(stmt, 9, a.precioVenta);
-                if (a.precioPromocional)
-                    sqlite3_bind_int64(stmt, 10, *a.precioPromocional);
-                else
-                    sqlite3_bind_null(stmt, 10);
+                bindOptionalInt(stmt, 10, a.precioPromocional);
                 sqlite3_bind_null(stmt, 11);
                 sqlite3_bind_int64(stmt, 12, a.promocionHasta.toSecsSinceEpoch());
                 sqlite3_bind_int64(stmt, 13, 1);
                 sqlite3_bind_int64(stmt, 14, a.stock);
                 sqlite3_bind_int64(stmt, 15, 1);
                 sqlite3_bind_int64(stmt, 16, 0);
-                sqlite3_step(stmt);
-                sqlite3_reset(stmt);
-            }
-            sqlite3_finalize(stmt);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            });
         });
-        sqlite3_close(db);
-        state.SetIterationTime(t);
-        bestBare = std::min(bestBare, t);
+        bestBare.record(state, t);
     }
 }
 
@@ -145,12 +103,5 @@ BENCHMARK(BM_LayerInsert20k)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (bestLayer < std::numeric_limits<double>::max() && bestBare < std::numeric_limits<double>::max())
-        std::printf("20000 articles, best of 5: layer %.1f ms, bare statement %.1f ms, ratio %.2f\n", bestLayer * 1000,
-                    bestBare * 1000, bestLayer / bestBare);
-    return 0;
+    return runAndCompare(argc, argv, "20000 articles", "layer", bestLayer, "bare statement", bestBare);
 }

@@ -2,19 +2,9 @@
 // transaction, one prepared statement, on the database worker) against a plain parse plus one
 // bare prepared statement on the C API. Prints both and the ratio.
 
+#include "bench_support.h"
+
 #include "core/offline/sync_service.h"
-
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -49,16 +39,8 @@ const QByteArray& respuesta()
     return text;
 }
 
-double bestEngine = std::numeric_limits<double>::max();
-double bestBare = std::numeric_limits<double>::max();
-
-template <class F>
-double seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+Best bestEngine;
+Best bestBare;
 
 void BM_EnginePull20k(benchmark::State& state)
 {
@@ -72,8 +54,7 @@ void BM_EnginePull20k(benchmark::State& state)
             auto r = std::make_shared<const Json>(json::parse(text));
             QCoro::waitFor(sync._pullArticulos(std::shared_ptr<const Json>(r, &r->at("changes").at("articulos"))));
         });
-        state.SetIterationTime(t);
-        bestEngine = std::min(bestEngine, t);
+        bestEngine.record(state, t);
     }
 }
 
@@ -81,31 +62,18 @@ void BM_BarePull20k(benchmark::State& state)
 {
     const QByteArray& text = respuesta();
     for (auto _ : state) {
-        QTemporaryDir dir;
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(dir.filePath(QStringLiteral("bare.sqlite")).toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(db, descriptorOf<LocalArticulo>().createStatement().toUtf8().constData(), nullptr, nullptr, nullptr);
+        BareArticulos bare;
         const double t = seconds([&] {
             const Json r = json::parse(text);
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(db,
-                               "INSERT OR REPLACE INTO \"local_articulos\" (\"id\", \"codigo_barras\", \"codigo_interno\", "
-                               "\"descripcion\", \"marca\", \"rubro\", \"imagen_url\", \"precio_costo\", \"precio_venta\", "
-                               "\"precio_promocional\", \"promocion_desde\", \"promocion_hasta\", \"activo\", "
-                               "\"stock_actual\", \"version\", \"pendiente_sync\") "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                               -1, &stmt, nullptr);
-            auto text = [stmt](int i, const Json& v) {
-                if (v.is_string()) {
-                    const auto& s = v.get_ref<const std::string&>();
-                    sqlite3_bind_text(stmt, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
-                } else {
-                    sqlite3_bind_null(stmt, i);
-                }
-            };
-            for (const Json& a : r["changes"]["articulos"]) {
+            bare.insertar(r["changes"]["articulos"], [](sqlite3_stmt* stmt, const Json& a) {
+                auto text = [stmt](int i, const Json& v) {
+                    if (v.is_string()) {
+                        const auto& s = v.get_ref<const std::string&>();
+                        sqlite3_bind_text(stmt, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+                    } else {
+                        sqlite3_bind_null(stmt, i);
+                    }
+                };
                 text(1, a["id"]);
                 text(2, a["codigo_barras"]);
                 text(3, a["codigo_interno"]);
@@ -115,10 +83,8 @@ void BM_BarePull20k(benchmark::State& state)
                 sqlite3_bind_null(stmt, 7);
                 sqlite3_bind_int64(stmt, 8, a["precio_costo"].get<qint64>());
                 sqlite3_bind_int64(stmt, 9, a["precio_venta"].get<qint64>());
-                if (a["precio_promocional"].is_number())
-                    sqlite3_bind_int64(stmt, 10, a["precio_promocional"].get<qint64>());
-                else
-                    sqlite3_bind_null(stmt, 10);
+                bindOptionalInt(stmt, 10, a["precio_promocional"].is_number() ? std::optional<qint64>(a["precio_promocional"].get<qint64>())
+                                                                             : std::nullopt);
                 sqlite3_bind_null(stmt, 11);
                 sqlite3_bind_int64(stmt, 12,
                                    QDateTime::fromString(QString::fromStdString(a["promocion_hasta"].get<std::string>()), Qt::ISODateWithMs)
@@ -127,15 +93,9 @@ void BM_BarePull20k(benchmark::State& state)
                 sqlite3_bind_int64(stmt, 14, qint64(a["stock_actual"].get<double>()));
                 sqlite3_bind_int64(stmt, 15, a["version"].get<qint64>());
                 sqlite3_bind_int64(stmt, 16, 0);
-                sqlite3_step(stmt);
-                sqlite3_reset(stmt);
-            }
-            sqlite3_finalize(stmt);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            });
         });
-        sqlite3_close(db);
-        state.SetIterationTime(t);
-        bestBare = std::min(bestBare, t);
+        bestBare.record(state, t);
     }
 }
 
@@ -146,12 +106,6 @@ BENCHMARK(BM_EnginePull20k)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (bestEngine < std::numeric_limits<double>::max() && bestBare < std::numeric_limits<double>::max())
-        std::printf("20000 pulled articles, best of 5: engine (parse + merge) %.1f ms, plain parse + bare statement %.1f ms, ratio %.2f\n",
-                    bestEngine * 1000, bestBare * 1000, bestEngine / bestBare);
-    return 0;
+    return runAndCompare(argc, argv, "20000 pulled articles", "engine (parse + merge)", bestEngine,
+                         "plain parse + bare statement", bestBare);
 }
