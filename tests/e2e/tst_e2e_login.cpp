@@ -13,6 +13,7 @@
 #include "providers/auth_providers.h"
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
+#include "providers/sync_providers.h"
 #include "screens/home/home_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/login/select_business_screen.h"
@@ -128,6 +129,22 @@ private slots:
         QCOMPARE(user->email, QStringLiteral("dos@demo.ordavio"));
         QVERIFY(!store->values.value(QStringLiteral("auth_token")).isEmpty());
         QVERIFY(!container.read(pendingTenantSelectionProvider)->state());
+
+        // Home's top bar starts synchronisation: the first run brings the business's catalogue.
+        // (A machine whose network layer reports no connection skips the run; the server is not asked.)
+        auto sync = container.read(syncControllerProvider);
+        const auto terminado = [&] {
+            const SyncEstado e = sync->state().estado;
+            return e == SyncEstado::sincronizado || e == SyncEstado::sinConexion || e == SyncEstado::error;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(terminado(), 10000);
+        QVERIFY2(sync->state().estado != SyncEstado::error, qPrintable(sync->state().error.value_or(QString())));
+        if (sync->state().estado == SyncEstado::sincronizado) {
+            auto db = container.read(appDatabaseProvider);
+            const auto articulos = await(db->run([](Tx& tx) { return tx.query(QStringLiteral("SELECT id FROM local_articulos")); }));
+            QVERIFY(articulos.size() > 0);
+            foto(app.get(), QStringLiteral("4_sincronizado"));
+        }
 
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
