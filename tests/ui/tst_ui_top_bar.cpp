@@ -126,6 +126,7 @@ private slots:
         QCOMPARE(timer->interval(), 1000);
         QCOMPARE(texto(clock, QStringLiteral("liveClockHora")), QStringLiteral("09:05:07"));
         ahora = ahora.addSecs(1);
+        timer->start(1); // no real second to wait for: the tick itself is what is checked
         QTRY_COMPARE(texto(clock, QStringLiteral("liveClockHora")), QStringLiteral("09:05:08"));
         QPointer<QTimer> vivo(timer);
         delete clock;
