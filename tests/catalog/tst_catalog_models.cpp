@@ -80,6 +80,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("texto");
         QTest::newRow("precio con fracción") << QByteArray(R"({"id": "a", "descripcion": "d", "precio_costo": 1, "precio_venta": 100.0})");
+        QTest::newRow("precio fuera de 64 bits") << QByteArray(R"({"id": "a", "descripcion": "d", "precio_costo": 1, "precio_venta": 9223372036854775808})");
         QTest::newRow("sin descripción") << QByteArray(R"({"id": "a", "precio_costo": 1, "precio_venta": 100})");
         QTest::newRow("id numérico") << QByteArray(R"({"id": 1, "descripcion": "d", "precio_costo": 1, "precio_venta": 100})");
         QTest::newRow("costo como texto") << QByteArray(R"({"id": "a", "descripcion": "d", "precio_costo": "1", "precio_venta": 100})");

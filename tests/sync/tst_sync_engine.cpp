@@ -167,6 +167,9 @@ private slots:
         QTest::newRow("precio_venta 1500.0")
             << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":1500},{"id":"a2","descripcion":"B","precio_costo":1,"precio_venta":1500.0}]}})")
             << true << "t0" << 0;
+        QTest::newRow("precio_venta fuera de 64 bits")
+            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":9223372036854775808}]}})")
+            << true << "t0" << 0;
         QTest::newRow("fecha ilegible")
             << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2,"promocion_desde":"ayer"}]}})")
             << true << "t0" << 0;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -31,8 +32,11 @@ inline QString str(const Json& stringValue) { return QString::fromStdString(stri
 inline Json of(const QString& text) { return Json(text.toStdString()); }
 Json of(const QStringList& list);
 
-// A JSON number written without fraction or exponent.
-inline bool isInteger(const Json& v) { return v.is_number_integer(); }
+// A JSON number written without fraction or exponent, within a 64-bit signed integer.
+inline bool isInteger(const Json& v)
+{
+    return v.is_number_integer() && !(v.is_number_unsigned() && v.get<quint64>() > quint64(std::numeric_limits<qint64>::max()));
+}
 
 // The member, or nullptr when absent. Throws when `object` is not an object.
 const Json* member(const Json& object, const char* key);

@@ -2,15 +2,13 @@
 
 #include "core/network/api_client.h"
 #include "core/offline/operaciones_pendientes.h"
+#include "models/lectura_json.h"
 #include "services/secure_storage_service.h"
 #include "services/sync_api_service.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -31,74 +29,9 @@ const Json* valor(const Json& o, const char* key)
     return it == o.end() || it->is_null() ? nullptr : &*it;
 }
 
-std::optional<QString> textoOpt(const Json& o, const char* key)
-{
-    const Json* v = valor(o, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_string())
-        fallar(key, "un texto");
-    return QString::fromStdString(v->get_ref<const std::string&>());
-}
-QString texto(const Json& o, const char* key)
-{
-    auto v = textoOpt(o, key);
-    if (!v)
-        fallar(key, "un texto");
-    return std::move(*v);
-}
-
-// A whole number: written without fraction or exponent.
-std::optional<qint64> enteroOpt(const Json& o, const char* key)
-{
-    const Json* v = valor(o, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_integer()) {
-        if (v->is_number_unsigned() && v->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-            fallar(key, "un número entero");
-        return v->get<qint64>();
-    }
-    fallar(key, "un número entero");
-}
-qint64 entero(const Json& o, const char* key)
-{
-    auto v = enteroOpt(o, key);
-    if (!v)
-        fallar(key, "un número entero");
-    return *v;
-}
-
-// Any number, its fraction dropped.
-std::optional<qint64> truncadoOpt(const Json& o, const char* key)
-{
-    const Json* v = valor(o, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_integer())
-        return enteroOpt(o, key);
-    if (v->is_number_float()) {
-        const double d = std::trunc(v->get<double>());
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            fallar(key, "un número");
-        return qint64(d);
-    }
-    fallar(key, "un número");
-}
-
-bool booleano(const Json& o, const char* key, bool siFalta)
-{
-    const Json* v = valor(o, key);
-    if (!v)
-        return siFalta;
-    if (!v->is_boolean())
-        fallar(key, "verdadero o falso");
-    return v->get<bool>();
-}
-
 std::optional<QDateTime> fechaOpt(const Json& o, const char* key)
 {
-    auto t = textoOpt(o, key);
+    auto t = json::optionalString(o, key);
     if (!t)
         return std::nullopt;
     return SyncService::_fechaDeServidor(*t, key);
@@ -389,7 +322,7 @@ QCoro::Task<void> SyncService::_pull()
     const Json* changes = valor(*respuesta, "changes");
     if (changes && !changes->is_object())
         throw FormatoError(QStringLiteral("Dato inválido al sincronizar: \"changes\" no es un objeto."));
-    const auto serverTime = textoOpt(*respuesta, "server_time");
+    const auto serverTime = json::optionalString(*respuesta, "server_time");
     if (!serverTime)
         throw FormatoError(QStringLiteral("La respuesta de sincronización no trae \"server_time\"."));
 
@@ -472,21 +405,21 @@ QCoro::Task<void> SyncService::_guardarUltimoPull(QString serverTime)
 LocalArticulosCompanion SyncService::_companionArticuloFromServerJson(const Json& j)
 {
     LocalArticulosCompanion c;
-    c.id = texto(j, "id");
-    c.codigoBarras = textoOpt(j, "codigo_barras");
-    c.codigoInterno = textoOpt(j, "codigo_interno");
-    c.descripcion = texto(j, "descripcion");
-    c.marca = textoOpt(j, "marca");
-    c.rubro = textoOpt(j, "rubro");
-    c.imagenUrl = textoOpt(j, "imagen_url");
-    c.precioCosto = entero(j, "precio_costo");
-    c.precioVenta = entero(j, "precio_venta");
-    c.precioPromocional = truncadoOpt(j, "precio_promocional");
+    c.id = json::requireString(j, "id");
+    c.codigoBarras = json::optionalString(j, "codigo_barras");
+    c.codigoInterno = json::optionalString(j, "codigo_interno");
+    c.descripcion = json::requireString(j, "descripcion");
+    c.marca = json::optionalString(j, "marca");
+    c.rubro = json::optionalString(j, "rubro");
+    c.imagenUrl = json::optionalString(j, "imagen_url");
+    c.precioCosto = json::requireInt(j, "precio_costo");
+    c.precioVenta = json::requireInt(j, "precio_venta");
+    c.precioPromocional = lectura::optionalTruncado(j, "precio_promocional");
     c.promocionDesde = fechaOpt(j, "promocion_desde");
     c.promocionHasta = fechaOpt(j, "promocion_hasta");
-    c.activo = booleano(j, "activo", true);
-    c.stockActual = truncadoOpt(j, "stock_actual");
-    c.version = enteroOpt(j, "version").value_or(1);
+    c.activo = json::optionalBool(j, "activo").value_or(true);
+    c.stockActual = lectura::optionalTruncado(j, "stock_actual");
+    c.version = json::optionalInt(j, "version").value_or(1);
     c.pendienteSync = false;
     return c;
 }
@@ -494,18 +427,18 @@ LocalArticulosCompanion SyncService::_companionArticuloFromServerJson(const Json
 LocalClientesCompanion SyncService::_companionClienteFromServerJson(const Json& j)
 {
     LocalClientesCompanion c;
-    c.id = texto(j, "id");
-    c.nombre = texto(j, "nombre");
-    c.dniCuit = textoOpt(j, "dni_cuit");
-    c.condicionIva = textoOpt(j, "condicion_iva").value_or(QStringLiteral("consumidor_final"));
-    c.direccion = textoOpt(j, "direccion");
-    c.telefono = textoOpt(j, "telefono");
-    c.email = textoOpt(j, "email");
-    c.zona = textoOpt(j, "zona");
-    c.porcentajeDescuento = enteroOpt(j, "porcentaje_descuento").value_or(0);
-    c.activo = booleano(j, "activo", true);
-    c.limiteCuentaCorriente = truncadoOpt(j, "limite_cuenta_corriente");
-    c.version = enteroOpt(j, "version").value_or(1);
+    c.id = json::requireString(j, "id");
+    c.nombre = json::requireString(j, "nombre");
+    c.dniCuit = json::optionalString(j, "dni_cuit");
+    c.condicionIva = json::optionalString(j, "condicion_iva").value_or(QStringLiteral("consumidor_final"));
+    c.direccion = json::optionalString(j, "direccion");
+    c.telefono = json::optionalString(j, "telefono");
+    c.email = json::optionalString(j, "email");
+    c.zona = json::optionalString(j, "zona");
+    c.porcentajeDescuento = json::optionalInt(j, "porcentaje_descuento").value_or(0);
+    c.activo = json::optionalBool(j, "activo").value_or(true);
+    c.limiteCuentaCorriente = lectura::optionalTruncado(j, "limite_cuenta_corriente");
+    c.version = json::optionalInt(j, "version").value_or(1);
     c.pendienteSync = false;
     return c;
 }
@@ -513,14 +446,14 @@ LocalClientesCompanion SyncService::_companionClienteFromServerJson(const Json& 
 LocalCajasCompanion SyncService::_companionCajaFromServerJson(const Json& j)
 {
     LocalCajasCompanion c;
-    c.id = texto(j, "id");
-    c.montoInicial = entero(j, "monto_inicial");
-    c.montoFinalDeclarado = enteroOpt(j, "monto_final_declarado");
-    c.montoFinalCalculado = enteroOpt(j, "monto_final_calculado");
-    c.diferencia = enteroOpt(j, "diferencia");
-    c.estado = texto(j, "estado");
-    c.deviceId = textoOpt(j, "device_id").value_or(QString(""));
-    c.nombreDispositivo = textoOpt(j, "nombre_dispositivo");
+    c.id = json::requireString(j, "id");
+    c.montoInicial = json::requireInt(j, "monto_inicial");
+    c.montoFinalDeclarado = json::optionalInt(j, "monto_final_declarado");
+    c.montoFinalCalculado = json::optionalInt(j, "monto_final_calculado");
+    c.diferencia = json::optionalInt(j, "diferencia");
+    c.estado = json::requireString(j, "estado");
+    c.deviceId = json::optionalString(j, "device_id").value_or(QString(""));
+    c.nombreDispositivo = json::optionalString(j, "nombre_dispositivo");
     c.ocurridaEn = fecha(j, "created_at");
     c.cerradaEn = fechaOpt(j, "cerrada_at");
     c.pendienteSync = false;
@@ -530,11 +463,11 @@ LocalCajasCompanion SyncService::_companionCajaFromServerJson(const Json& j)
 LocalCajaMovimientosCompanion SyncService::_companionCajaMovimientoFromServerJson(const Json& j)
 {
     LocalCajaMovimientosCompanion c;
-    c.id = texto(j, "id");
-    c.cajaId = texto(j, "caja_id");
-    c.tipo = texto(j, "tipo");
-    c.monto = entero(j, "monto");
-    c.nota = textoOpt(j, "nota").value_or(QString(""));
+    c.id = json::requireString(j, "id");
+    c.cajaId = json::requireString(j, "caja_id");
+    c.tipo = json::requireString(j, "tipo");
+    c.monto = json::requireInt(j, "monto");
+    c.nota = json::optionalString(j, "nota").value_or(QString(""));
     c.ocurridaEn = fecha(j, "created_at");
     c.pendienteSync = false;
     return c;
@@ -543,15 +476,15 @@ LocalCajaMovimientosCompanion SyncService::_companionCajaMovimientoFromServerJso
 LocalVentasCompanion SyncService::_companionVentaFromServerJson(const Json& j)
 {
     LocalVentasCompanion c;
-    c.id = texto(j, "id");
-    c.numero = enteroOpt(j, "numero");
-    c.clienteId = textoOpt(j, "cliente_id");
-    c.formaPago = texto(j, "forma_pago");
-    c.tipoComprobante = texto(j, "tipo_comprobante");
-    c.subtotal = entero(j, "subtotal");
-    c.descuento = entero(j, "descuento");
-    c.total = entero(j, "total");
-    c.deviceId = textoOpt(j, "device_id");
+    c.id = json::requireString(j, "id");
+    c.numero = json::optionalInt(j, "numero");
+    c.clienteId = json::optionalString(j, "cliente_id");
+    c.formaPago = json::requireString(j, "forma_pago");
+    c.tipoComprobante = json::requireString(j, "tipo_comprobante");
+    c.subtotal = json::requireInt(j, "subtotal");
+    c.descuento = json::requireInt(j, "descuento");
+    c.total = json::requireInt(j, "total");
+    c.deviceId = json::optionalString(j, "device_id");
     c.ocurridaEn = fecha(j, "created_at");
     c.pendienteSync = false;
     return c;
@@ -560,12 +493,12 @@ LocalVentasCompanion SyncService::_companionVentaFromServerJson(const Json& j)
 LocalVentaItemsCompanion SyncService::_companionVentaItemFromServerJson(const Json& j)
 {
     LocalVentaItemsCompanion c;
-    c.id = texto(j, "id");
-    c.ventaId = texto(j, "venta_id");
-    c.articuloId = texto(j, "articulo_id");
-    c.cantidad = entero(j, "cantidad");
-    c.precioUnitario = entero(j, "precio_unitario");
-    c.subtotal = entero(j, "subtotal");
+    c.id = json::requireString(j, "id");
+    c.ventaId = json::requireString(j, "venta_id");
+    c.articuloId = json::requireString(j, "articulo_id");
+    c.cantidad = json::requireInt(j, "cantidad");
+    c.precioUnitario = json::requireInt(j, "precio_unitario");
+    c.subtotal = json::requireInt(j, "subtotal");
     return c;
 }
 
