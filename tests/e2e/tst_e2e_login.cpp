@@ -19,12 +19,12 @@
 #include "screens/login/select_business_screen.h"
 
 #include "support/await.h"
+#include "support/dev_api_proceso.h"
 #include "support/memory_protected_store.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,27 +35,18 @@ QString binDir()
     return qEnvironmentVariable("ORDAVIO_BIN_DIR");
 }
 
-// dev_api on a free port; its base URL is read from the line it prints once listening.
+// dev_api on a free port, stopped with the test.
 struct DevApi {
     QProcess process;
     QString baseUrl;
 
-    bool start()
+    // Empty when it runs, else why not.
+    QString start()
     {
-        process.start(binDir() + QStringLiteral("/tools/dev_api/dev_api"), {QStringLiteral("--port"), QStringLiteral("0")});
-        if (!process.waitForStarted(10000))
-            return false;
-        static const QRegularExpression listo(QStringLiteral("escuchando en (http://127\\.0\\.0\\.1:\\d+/api)"));
-        QByteArray out;
-        while (process.waitForReadyRead(10000)) {
-            out += process.readAllStandardOutput();
-            const auto m = listo.match(QString::fromUtf8(out));
-            if (m.hasMatch()) {
-                baseUrl = m.captured(1);
-                return true;
-            }
-        }
-        return false;
+        QUrl base;
+        const QString fallo = iniciarDevApi(process, {}, base);
+        baseUrl = base.toString();
+        return fallo;
     }
     ~DevApi()
     {
@@ -85,7 +76,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!binDir().isEmpty(), "ORDAVIO_BIN_DIR no está definida (la define CTest).");
-        QVERIFY2(api.start(), qPrintable(QStringLiteral("dev_api no arrancó: ") + api.process.errorString()));
+        const QString fallo = api.start();
+        QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
         qputenv("ORDAVIO_API_URL", api.baseUrl.toUtf8());
         qputenv(Arranque::kVariablePuerto, "0");
     }

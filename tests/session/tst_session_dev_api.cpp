@@ -3,12 +3,12 @@
 #include "providers/core_providers.h"
 
 #include "support/await.h"
+#include "support/dev_api_proceso.h"
 #include "support/memory_protected_store.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 // The whole session against the stand-in API program, including the browser sign-in.
@@ -40,22 +40,10 @@ struct Demo {
     }
     QString iniciar()
     {
-        const QString bin = qEnvironmentVariable("ORDAVIO_BIN_DIR") + QStringLiteral("/tools/dev_api/dev_api");
-        if (qEnvironmentVariable("ORDAVIO_BIN_DIR").isEmpty() || !QFile::exists(bin))
-            return QStringLiteral("dev_api no está compilado");
         QCoro::waitFor(escucha->initialize());
-        proceso.start(bin, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--listener-port"),
-                            QString::number(escucha->port())});
-        const QRegularExpression linea(QStringLiteral("escuchando en (\\S+)"));
-        QString salida;
-        if (!QTest::qWaitFor(
-                [&] {
-                    salida += QString::fromUtf8(proceso.readAllStandardOutput());
-                    return linea.match(salida).hasMatch();
-                },
-                10000))
-            return QStringLiteral("dev_api no arrancó: ") + salida;
-        base = QUrl(linea.match(salida).captured(1));
+        if (QString fallo = iniciarDevApi(proceso, {QStringLiteral("--listener-port"), QString::number(escucha->port())}, base);
+            !fallo.isEmpty())
+            return fallo;
         nuevaEjecucion();
         return {};
     }
