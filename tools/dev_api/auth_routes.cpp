@@ -7,13 +7,6 @@ namespace {
 
 using Method = QHttpServerRequest::Method;
 
-// The signed-in session of a request, or none (unknown or revoked token).
-std::optional<DemoSession> sessionOf(DemoShop& shop, const QHttpServerRequest& request)
-{
-    const QString token = http::bearer(request);
-    return token.isEmpty() ? std::nullopt : shop.session(token);
-}
-
 Json loggedIn(DemoShop& shop, const DemoSession& session)
 {
     return Json{{"token", shop.issueToken(session).toStdString()}, {"user", shop.userJson(session)}};
@@ -99,12 +92,12 @@ void registerAuthRoutes(QHttpServer& server, DemoShop& shop, AuthRoutesConfig co
     }));
 
     server.route("/api/me", Method::Get, [&shop](const QHttpServerRequest& request) {
-        const auto session = sessionOf(shop, request);
+        const auto session = shop.session(request);
         return session ? http::json(shop.userJson(*session)) : http::unauthenticated();
     });
 
     server.route("/api/me", Method::Put, [&shop](const QHttpServerRequest& request) {
-        const auto session = sessionOf(shop, request);
+        const auto session = shop.session(request);
         if (!session)
             return http::unauthenticated();
         const auto body = http::body(request);
@@ -118,14 +111,14 @@ void registerAuthRoutes(QHttpServer& server, DemoShop& shop, AuthRoutesConfig co
     });
 
     server.route("/api/logout", Method::Post, [&shop](const QHttpServerRequest& request) {
-        if (!sessionOf(shop, request))
+        if (!shop.session(request))
             return http::unauthenticated();
         shop.revoke(http::bearer(request));
         return http::json(Json{{"message", "Sesión cerrada."}});
     });
 
     server.route("/api/contrato/aceptar", Method::Post, [&shop](const QHttpServerRequest& request) {
-        const auto session = sessionOf(shop, request);
+        const auto session = shop.session(request);
         if (!session)
             return http::unauthenticated();
         const auto body = http::body(request);

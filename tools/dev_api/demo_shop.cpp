@@ -101,6 +101,12 @@ std::optional<DemoSession> DemoShop::session(const QString& token) const
     return *it;
 }
 
+std::optional<DemoSession> DemoShop::session(const QHttpServerRequest& request) const
+{
+    const QString token = http::bearer(request);
+    return token.isEmpty() ? std::nullopt : session(token);
+}
+
 void DemoShop::revoke(const QString& token)
 {
     _tokens.remove(token);

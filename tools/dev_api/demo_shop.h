@@ -56,6 +56,8 @@ public:
 
     QString issueToken(const DemoSession& session);
     std::optional<DemoSession> session(const QString& token) const;
+    // The session of a request's bearer token, or none (missing, unknown or revoked).
+    std::optional<DemoSession> session(const QHttpServerRequest& request) const;
     void revoke(const QString& token);
 
     // One-time tickets of the browser sign-in's business choice, valid for 10 minutes.

@@ -73,8 +73,7 @@ Registro* Negocio::cajaAbierta(const QString& deviceId)
 
 Negocio* Negocios::de(const QHttpServerRequest& request)
 {
-    const QString token = http::bearer(request);
-    const auto session = token.isEmpty() ? std::nullopt : _shop.session(token);
+    const auto session = _shop.session(request);
     if (!session)
         return nullptr;
     auto it = _negocios.find(session->tenantId);
