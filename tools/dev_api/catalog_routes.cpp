@@ -66,17 +66,17 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      const auto campo = http::text(*body, "campo"), tipo = http::text(*body, "tipo");
                      if (!campo || (*campo != QLatin1String("precio_venta") && *campo != QLatin1String("precio_costo")))
                          return http::invalid({{"campo", QStringLiteral("Elegí el precio a cambiar.")}});
-                     if (!tipo || !(*body).contains("valor") || !(*body)["valor"].is_number_integer())
+                     const auto valor = http::integer(*body, "valor");
+                     if (!tipo || !valor)
                          return http::invalid({{"valor", QStringLiteral("Ingresá un valor entero.")}});
                      const auto marca = http::text(*body, "marca"), rubro = http::text(*body, "rubro");
-                     const qint64 valor = (*body)["valor"].get<qint64>();
                      int cambiados = 0;
                      for (auto& a : c.articulos) {
                          if ((marca && !contiene(a.datos, "marca", *marca)) || (rubro && !contiene(a.datos, "rubro", *rubro)))
                              continue;
                          Json& precio = a.datos[campo->toStdString()];
                          const qint64 antes = precio.get<qint64>();
-                         precio = std::max<qint64>(0, *tipo == QLatin1String("porcentaje") ? antes + antes * valor / 100 : antes + valor);
+                         precio = std::max<qint64>(0, *tipo == QLatin1String("porcentaje") ? antes + antes * *valor / 100 : antes + *valor);
                          a.cambiado = QDateTime::currentDateTimeUtc();
                          ++cambiados;
                      }
@@ -108,9 +108,10 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      if (!a)
                          return noEncontrado();
                      const auto body = http::body(request);
-                     if (!body || !body->contains("cantidad") || !(*body)["cantidad"].is_number_integer())
+                     const auto cantidad = body ? http::integer(*body, "cantidad") : std::nullopt;
+                     if (!cantidad)
                          return http::invalid({{"cantidad", QStringLiteral("Ingresá una cantidad entera.")}});
-                     moverStock(c, *a, (*body)["cantidad"].get<qint64>(), QStringLiteral("ajuste"), http::raw(*body, "nota"));
+                     moverStock(c, *a, *cantidad, QStringLiteral("ajuste"), http::raw(*body, "nota"));
                      return http::json(articuloJson(*a));
                  }));
     server.route("/api/articulos/<arg>", Method::Get, conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
@@ -144,7 +145,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                          return http::noJson();
                      if (!http::text(*body, "descripcion"))
                          return http::invalid({{"descripcion", QStringLiteral("La descripción es obligatoria.")}});
-                     if (!body->contains("precio_venta") || !(*body)["precio_venta"].is_number_integer())
+                     if (!http::integer(*body, "precio_venta"))
                          return http::invalid({{"precio_venta", QStringLiteral("El precio de venta es obligatorio.")}});
                      Json datos{{"id", c.nuevoId("art-").toStdString()}, {"precio_costo", 0}, {"stock_actual", 0}, {"activo", true}};
                      Articulo nuevo;
@@ -198,9 +199,10 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      if (!cl)
                          return noEncontrado();
                      const auto body = http::body(request);
-                     if (!body || !body->contains("monto") || !(*body)["monto"].is_number_integer() || (*body)["monto"].get<qint64>() <= 0)
+                     const auto monto = body ? http::integer(*body, "monto") : std::nullopt;
+                     if (!monto || *monto <= 0)
                          return http::invalid({{"monto", QStringLiteral("Ingresá un monto mayor a cero.")}});
-                     cl->cuenta.append({c.nuevoId("cc-"), QStringLiteral("pago"), -(*body)["monto"].get<qint64>(),
+                     cl->cuenta.append({c.nuevoId("cc-"), QStringLiteral("pago"), -*monto,
                                         http::raw(*body, "nota"), QDateTime::currentDateTimeUtc()});
                      return http::json(Json{{"saldo", saldo(*cl)}});
                  }));

@@ -67,6 +67,14 @@ std::optional<QString> text(const Json& object, const char* key)
     return value;
 }
 
+std::optional<qint64> integer(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number_integer())
+        return std::nullopt;
+    return it->get<qint64>();
+}
+
 QString bearer(const QHttpServerRequest& request)
 {
     const QByteArray header = request.value(QByteArrayLiteral("Authorization"));

@@ -43,6 +43,8 @@ auto withBody(F handler)
 std::optional<QString> raw(const Json& object, const char* key);
 // A member that is a non-empty text (trimmed), or none.
 std::optional<QString> text(const Json& object, const char* key);
+// A member that is a whole number, or none.
+std::optional<qint64> integer(const Json& object, const char* key);
 // The bearer token of the request, or empty.
 QString bearer(const QHttpServerRequest& request);
 

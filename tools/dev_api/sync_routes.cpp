@@ -15,14 +15,6 @@ QDateTime ahora()
     return QDateTime::currentDateTimeUtc();
 }
 
-std::optional<qint64> entero(const Json& o, const char* key)
-{
-    const auto it = o.find(key);
-    if (it == o.end() || !it->is_number_integer())
-        return std::nullopt;
-    return it->get<qint64>();
-}
-
 // When the operation happened: "ocurrida_en" of a replay, else now.
 QDateTime ocurrida(const Json& body)
 {
@@ -85,7 +77,7 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
         Articulo* a = articuloId ? n.articulo(*articuloId) : nullptr;
         if (!a)
             return http::invalid({{"items", QStringLiteral("Hay un artículo que no existe.")}});
-        const qint64 cantidad = entero(i, "cantidad").value_or(0);
+        const qint64 cantidad = http::integer(i, "cantidad").value_or(0);
         if (cantidad <= 0)
             return http::invalid({{"items", QStringLiteral("Hay un artículo con una cantidad inválida.")}});
         const qint64 precio = articuloJson(*a, cuando)["precio_vigente"].get<qint64>();
@@ -228,7 +220,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                  }));
 
     server.route("/api/caja/abrir", Method::Post, conNegocio([](Negocio& n, const Json& body) {
-                     const auto monto = entero(body, "monto_inicial");
+                     const auto monto = http::integer(body, "monto_inicial");
                      if (!monto || *monto < 0)
                          return http::invalid({{"monto_inicial", QStringLiteral("El monto inicial no es válido.")}});
                      const QString device = http::text(body, "device_id").value_or(QString());
@@ -259,7 +251,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                  }));
     server.route("/api/caja/movimiento", Method::Post, conNegocio([](Negocio& n, const Json& body) {
                      const auto tipo = http::text(body, "tipo");
-                     const auto monto = entero(body, "monto");
+                     const auto monto = http::integer(body, "monto");
                      if (!tipo || (*tipo != QLatin1String("ingreso") && *tipo != QLatin1String("retiro")))
                          return http::invalid({{"tipo", QStringLiteral("El tipo de movimiento no es válido.")}});
                      if (!monto || *monto <= 0)
@@ -284,7 +276,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                      return http::json(movimiento.datos, 201);
                  }));
     server.route("/api/caja/cerrar", Method::Post, conNegocio([](Negocio& n, const Json& body) {
-                     const auto monto = entero(body, "monto_final_declarado");
+                     const auto monto = http::integer(body, "monto_final_declarado");
                      if (!monto || *monto < 0)
                          return http::invalid({{"monto_final_declarado", QStringLiteral("El monto declarado no es válido.")}});
                      const QString device = http::text(body, "device_id").value_or(QString());
