@@ -80,48 +80,46 @@ QCoro::Task<void> AuthController::build()
 
 QCoro::Task<void> AuthController::login(QString email, QString password)
 {
-    QPointer<AuthController> self(this);
-    ++_generacion;
-    setState(AsyncValue<Sesion>::loading(state().value));
-    std::optional<LoginResult> result;
-    std::exception_ptr error;
-    try {
-        auto repo = _repo();
-        result = co_await repo->login(email, password);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    _handleLoginResult(result, error, [email, password](const QList<TenantOption>& tenants) {
+    // Named, not temporaries inside the co_await: GCC 12 mishandles those.
+    const PedidoLogin pedido = [email, password](AuthRepository& repo) { return repo.login(email, password); };
+    const Eleccion pendiente = [email, password](const QList<TenantOption>& tenants) {
         return std::optional<PendingTenantSelection>(PendingPasswordSelection{email, password, tenants});
-    });
+    };
+    co_await _ingresarConEleccion(pedido, pendiente);
 }
 
 QCoro::Task<void> AuthController::selectTenant(QString tenantId)
 {
-    QPointer<AuthController> self(this);
     const auto holder = _pending();
     if (!holder || !holder->state())
         co_return;
-    const PendingTenantSelection pending = *holder->state();
+    const PedidoLogin pedido = [pending = *holder->state(), tenantId](AuthRepository& repo) {
+        if (const auto* google = std::get_if<PendingGoogleDesktopSelection>(&pending))
+            return repo.selectTenantForGoogle(google->ticket, tenantId);
+        const auto& password = std::get<PendingPasswordSelection>(pending);
+        return repo.login(password.email, password.password, tenantId);
+    };
+    // A further request for a choice ends it: no new pending choice.
+    const Eleccion ninguna = [](const QList<TenantOption>&) { return std::optional<PendingTenantSelection>(); };
+    co_await _ingresarConEleccion(pedido, ninguna);
+}
+
+QCoro::Task<void> AuthController::_ingresarConEleccion(const PedidoLogin& pedido, const Eleccion& pendiente)
+{
+    QPointer<AuthController> self(this);
     ++_generacion;
     setState(AsyncValue<Sesion>::loading(state().value));
     std::optional<LoginResult> result;
     std::exception_ptr error;
     try {
         auto repo = _repo();
-        if (const auto* google = std::get_if<PendingGoogleDesktopSelection>(&pending))
-            result = co_await repo->selectTenantForGoogle(google->ticket, tenantId);
-        else if (const auto* password = std::get_if<PendingPasswordSelection>(&pending))
-            result = co_await repo->login(password->email, password->password, tenantId);
+        result = co_await pedido(*repo);
     } catch (...) {
         error = std::current_exception();
     }
     if (!self)
         co_return;
-    // A further request for a choice ends it: no new pending choice.
-    _handleLoginResult(result, error, [](const QList<TenantOption>&) { return std::optional<PendingTenantSelection>(); });
+    _handleLoginResult(result, error, pendiente);
 }
 
 QCoro::Task<void> AuthController::loginWithGoogleDesktop()
@@ -236,9 +234,8 @@ QCoro::Task<void> AuthController::_reemplazarUsuario(const Pedido& pedido)
         _actualizarUsuario(std::move(user));
 }
 
-void AuthController::_handleLoginResult(
-    const std::optional<LoginResult>& result, std::exception_ptr error,
-    const std::function<std::optional<PendingTenantSelection>(const QList<TenantOption>&)>& pendiente)
+void AuthController::_handleLoginResult(const std::optional<LoginResult>& result, std::exception_ptr error,
+                                        const Eleccion& pendiente)
 {
     if (error || !result) {
         // The typed password is not kept past a failed attempt.

@@ -67,8 +67,11 @@ private:
     QCoro::Task<void> _ingresar(const Pedido& pedido);
     // Same session, new user object; a failure goes to the caller.
     QCoro::Task<void> _reemplazarUsuario(const Pedido& pedido);
-    void _handleLoginResult(const std::optional<LoginResult>& result, std::exception_ptr error,
-                            const std::function<std::optional<PendingTenantSelection>(const QList<TenantOption>&)>& pendiente);
+    using PedidoLogin = std::function<QCoro::Task<LoginResult>(AuthRepository&)>;
+    using Eleccion = std::function<std::optional<PendingTenantSelection>(const QList<TenantOption>&)>;
+    // A sign-in that may ask for a business: loading, then the outcome through _handleLoginResult.
+    QCoro::Task<void> _ingresarConEleccion(const PedidoLogin& pedido, const Eleccion& pendiente);
+    void _handleLoginResult(const std::optional<LoginResult>& result, std::exception_ptr error, const Eleccion& pendiente);
     void _iniciarSesion(UserModel user);
     void _quedarSinSesion();
     void _actualizarUsuario(UserModel user);
