@@ -189,8 +189,7 @@ void HomeTopBar::setUser(const UserModel* user)
     _producto->setVisible(conNegocio);
     _usuario->setVisible(user != nullptr);
     _salir->setVisible(user != nullptr);
-    if (_rule)
-        _rule->setVisible(_wide && user != nullptr);
+    _rule->setVisible(_wide && user != nullptr);
     if (!user)
         return;
     _nombre->setText(user->name);
