@@ -7,6 +7,7 @@
 
 #include "core/offline/operaciones_pendientes.h"
 #include "core/offline/sync_service.h"
+#include "models/cliente_model.h"
 #include "services/secure_storage_service.h"
 #include "services/sync_api_service.h"
 
@@ -138,6 +139,16 @@ private slots:
         await(sync.sincronizar());
         QCOMPARE(filas(QStringLiteral("SELECT precio_venta FROM local_articulos WHERE id = 'art-4'")).front().values().front().toString().toLongLong(),
                  qint64(470000));
+
+        // A customer created online is answered whole; an article without barcode breaks no listing.
+        Json tito = Json::object();
+        tito["nombre"] = "Tito En Línea";
+        QCOMPARE(ClienteModel::fromJson(await(client->post(QStringLiteral("/clientes"), tito)).data).nombre, QStringLiteral("Tito En Línea"));
+        Json sinCodigo = Json::object();
+        sinCodigo["codigo_barras"] = nullptr;
+        await(client->put(QStringLiteral("/articulos/art-1"), sinCodigo));
+        QCOMPARE(await(client->get(QStringLiteral("/articulos/exportar"))).statusCode, 200);
+        QCOMPARE(await(client->get(QStringLiteral("/articulos/buscar-codigo/7790000000004"))).statusCode, 200);
 
         proceso.terminate();
         proceso.waitForFinished(5000);

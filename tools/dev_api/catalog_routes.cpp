@@ -9,8 +9,8 @@ using Method = QHttpServerRequest::Method;
 
 bool contiene(const Json& objeto, const char* clave, const QString& texto)
 {
-    const auto it = objeto.find(clave);
-    return it != objeto.end() && it->is_string() && http::str(it->get<std::string>()).contains(texto, Qt::CaseInsensitive);
+    const auto valor = http::raw(objeto, clave);
+    return valor && valor->contains(texto, Qt::CaseInsensitive);
 }
 
 Json pagina(const Json& items)
@@ -53,7 +53,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
     server.route("/api/articulos/exportar", Method::Get, conCatalogo([](Negocio& c, const QHttpServerRequest&) {
         QByteArray csv = "codigo_barras;descripcion;precio_venta\n";
         for (const auto& a : c.articulos)
-            csv += QByteArray::fromStdString(a.datos.value("codigo_barras", std::string())) + ';' +
+            csv += http::raw(a.datos, "codigo_barras").value_or(QString()).toUtf8() + ';' +
                    QByteArray::fromStdString(a.datos["descripcion"].get<std::string>()) + ';' +
                    QByteArray::number(a.datos["precio_venta"].get<qint64>()) + '\n';
         return QHttpServerResponse("text/csv", csv);
@@ -85,7 +85,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
     server.route("/api/articulos/buscar-codigo/<arg>", Method::Get,
                  conCatalogoId([](Negocio& c, const QString& codigo, const QHttpServerRequest&) {
                      for (const auto& a : c.articulos)
-                         if (http::str(a.datos.value("codigo_barras", std::string())) == codigo)
+                         if (http::raw(a.datos, "codigo_barras") == codigo)
                              return http::json(Json{{"origen", "comercio"}, {"articulo", articuloJson(a)}});
                      if (codigo.startsWith(QLatin1String("779")))
                          return http::json(Json{{"origen", "catalogo"},
@@ -147,9 +147,8 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                          return http::invalid({{"descripcion", QStringLiteral("La descripción es obligatoria.")}});
                      if (!http::integer(*body, "precio_venta"))
                          return http::invalid({{"precio_venta", QStringLiteral("El precio de venta es obligatorio.")}});
-                     Json datos{{"id", c.nuevoId("art-").toStdString()}, {"precio_costo", 0}, {"stock_actual", 0}, {"activo", true}};
                      Articulo nuevo;
-                     nuevo.datos = datos;
+                     nuevo.datos = Json{{"id", c.nuevoId("art-").toStdString()}, {"precio_costo", 0}, {"stock_actual", 0}, {"activo", true}};
                      aplicarArticulo(nuevo, *body);
                      c.articulos.append(nuevo);
                      return http::json(articuloJson(c.articulos.last()), 201);
@@ -241,12 +240,14 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      if (idCliente)
                          if (Cliente* existente = c.cliente(*idCliente))
                              return http::json(existente->datos, 201);
-                     Json datos{{"id", (idCliente ? *idCliente : c.nuevoId("cli-")).toStdString()}, {"condicion_iva", "consumidor_final"},
-                                {"porcentaje_descuento", 0}, {"activo", true}, {"limite_cuenta_corriente", nullptr}};
                      Cliente nuevo;
-                     nuevo.datos = datos;
+                     nuevo.datos = Json{{"id", (idCliente ? *idCliente : c.nuevoId("cli-")).toStdString()},
+                                        {"condicion_iva", "consumidor_final"},
+                                        {"porcentaje_descuento", 0},
+                                        {"activo", true},
+                                        {"limite_cuenta_corriente", nullptr}};
                      aplicarCliente(nuevo, *body);
                      c.clientes.append(nuevo);
-                     return http::json(datos, 201);
+                     return http::json(nuevo.datos, 201);
                  }));
 }
