@@ -14,7 +14,7 @@ const Provider<AuthRepository> authRepositoryProvider(
     [](Ref& ref) {
         auto client = ref.watch(apiClientProvider);
         return std::make_shared<AuthRepository>(std::make_shared<AuthApiService>(client), client,
-                                                std::make_shared<SecureStorageService>(ref.watch(protectedStoreProvider)));
+                                                ref.watch(secureStorageServiceProvider));
     },
     {.lifetime = Lifetime::app});
 

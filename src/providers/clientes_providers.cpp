@@ -35,8 +35,7 @@ Family<FutureProvider<T>, QString> familia(const char* name, QCoro::Task<T> (Cli
 const Provider<ClientesRepository> clientesRepositoryProvider(
     "clientesRepositoryProvider", [](Ref& ref) {
         auto api = std::make_shared<ClientesApiService>(ref.watch(apiClientProvider));
-        auto storage = std::make_shared<SecureStorageService>(ref.read(protectedStoreProvider));
-        return std::make_shared<ClientesRepository>(api, storage, ref.watch(appDatabaseProvider));
+        return std::make_shared<ClientesRepository>(api, ref.read(secureStorageServiceProvider), ref.watch(appDatabaseProvider));
     });
 
 const Provider<ClienteFiltersNotifier> clienteFiltersProvider(
