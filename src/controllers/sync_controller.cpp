@@ -82,7 +82,7 @@ QCoro::Task<void> SyncController::sincronizar()
     if (!self)
         co_return;
     if (fallo)
-        setState({SyncEstado::error, textoDeFallo(fallo)});
+        setState({SyncEstado::error, errorText(fallo)});
     else
         setState({SyncEstado::sincronizado, std::nullopt});
     _enCurso = false;

@@ -10,8 +10,7 @@ const Provider<SyncService> syncServiceProvider(
         auto client = ref.watch(apiClientProvider);
         auto db = ref.watch(appDatabaseProvider);
         return std::make_shared<SyncService>(db, std::make_shared<SyncApiService>(client),
-                                             std::make_shared<SecureStorageService>(ref.read(protectedStoreProvider)),
-                                             client);
+                                             ref.read(secureStorageServiceProvider), client);
     },
     {.lifetime = Lifetime::app});
 
@@ -25,12 +24,7 @@ std::shared_ptr<SyncController> crearSyncController(Ref& ref, std::chrono::milli
     // Nobody signed in means no bearer token: such a run would only collect refusals.
     auto haySesion = [weak] {
         const auto c = weak.lock();
-        if (!c)
-            return false;
-        for (const auto& h : c->defaultHeaders())
-            if (h.first.compare("Authorization", Qt::CaseInsensitive) == 0 && h.second.startsWith("Bearer "))
-                return true;
-        return false;
+        return c && c->hasToken();
     };
     auto controller = std::make_shared<SyncController>(ref.container(), ref.read(connectivityServiceProvider),
                                                        SyncController::Opciones{periodo, haySesion});

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 ApiClientSettings ApiClientSettings::defaults()
 {
     ApiClientSettings s;
@@ -69,6 +71,11 @@ void ApiClient::setToken(const std::optional<QString>& token)
     _headers.removeIf([](const auto& h) { return h.first == "Authorization"; });
     if (token)
         _headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token->toUtf8()));
+}
+
+bool ApiClient::hasToken() const
+{
+    return std::any_of(_headers.cbegin(), _headers.cend(), [](const auto& h) { return h.first == "Authorization"; });
 }
 
 QList<QPair<QByteArray, QByteArray>> ApiClient::defaultHeaders() const

@@ -52,6 +52,8 @@ public:
 
     // Sets "Authorization: Bearer <token>", or removes it with none.
     void setToken(const std::optional<QString>& token);
+    // Whether requests carry a bearer token (someone is signed in).
+    bool hasToken() const;
     // The default headers every request carries.
     QList<QPair<QByteArray, QByteArray>> defaultHeaders() const;
     const ApiClientSettings& settings() const { return _settings; }

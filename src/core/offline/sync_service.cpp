@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/offline/operaciones_pendientes.h"
+#include "core/state/async_value.h"
 #include "models/lectura_json.h"
 #include "services/secure_storage_service.h"
 #include "services/sync_api_service.h"
@@ -117,17 +118,6 @@ std::shared_ptr<const Json> listaDe(const std::shared_ptr<const Json>& respuesta
 
 } // namespace
 
-QString textoDeFallo(const std::exception_ptr& e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("Error desconocido");
-    }
-}
-
 SyncService::SyncService(std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncApiService> api,
                          std::shared_ptr<SecureStorageService> storage, std::shared_ptr<ApiClient> client)
     : _db(std::move(db)), _api(std::move(api)), _storage(std::move(storage)), _client(std::move(client))
@@ -162,7 +152,7 @@ QCoro::Task<void> SyncService::sincronizar()
                               .arg(rechazos.size())
                               .arg(rechazos.join(QStringLiteral("; ")));
     if (fallo)
-        texto += QStringLiteral(" Además: ") + textoDeFallo(fallo);
+        texto += QStringLiteral(" Además: ") + errorText(fallo);
     throw OperacionesRechazadasError(texto);
 }
 
@@ -248,12 +238,9 @@ void SyncService::_marcarEntidadSincronizada(Tx& tx, const QString& tipoOperacio
 
 QCoro::Task<void> SyncService::_pushPendientes()
 {
-    auto lectura = _db->select<SyncQueueItem>(QString(), SqlParams(), QStringLiteral("id ASC"));
-    const auto todas = co_await std::move(lectura);
-    std::vector<SyncQueueItem> filas;
-    for (const auto& f : todas)
-        if (f.tabla == QLatin1String("articulos"))
-            filas.push_back(f);
+    const SqlParams tabla{QStringLiteral("articulos")};
+    auto lectura = _db->select<SyncQueueItem>(QStringLiteral("tabla = ?"), tabla, QStringLiteral("id ASC"));
+    const auto filas = co_await std::move(lectura);
     if (filas.empty())
         co_return;
 

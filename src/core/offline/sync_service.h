@@ -22,9 +22,6 @@ public:
     explicit OperacionesRechazadasError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// The text of a failure as the status indicator shows it.
-QString textoDeFallo(const std::exception_ptr& e);
-
 class SyncService {
 public:
     SyncService(std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncApiService> api,
