@@ -2,7 +2,6 @@
 
 #include "app/navigator.h"
 #include "app/snack_bar.h"
-#include "core/network/request_error.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/primary_button.h"
 #include "providers/auth_providers.h"
@@ -19,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSinConexion = QStringLiteral("No se pudo conectar con el servidor. Revisá tu conexión.");
-const QString kDemasiados = QStringLiteral("Demasiados intentos. Esperá un minuto y probá de nuevo.");
 const QString kNoPudimos = QStringLiteral("No pudimos crear tu negocio. Probá de nuevo.");
 const QString kRevisa = QStringLiteral("Revisá los datos ingresados.");
 const QString kContrato = QStringLiteral("Tenés que aceptar el contrato para crear tu negocio.");
@@ -161,18 +158,7 @@ void RegisterScreen::alFallar(std::exception_ptr error)
         SnackBar::show(this, mensajeDeLogin(error));
         return;
     }
-    ValidationErrors errores({}, kNoPudimos);
-    try {
-        std::rethrow_exception(error);
-    } catch (const RequestError& e) {
-        if (!e.hasResponse())
-            errores = ValidationErrors({}, kSinConexion);
-        else if (e.statusCode() == 429)
-            errores = ValidationErrors({}, kDemasiados);
-        else
-            errores = ValidationErrors::fromRequestError(e);
-    } catch (...) {
-    }
+    const ValidationErrors errores = erroresDeSesion(error, kNoPudimos);
     setErrores(errores);
     SnackBar::show(this, errores.message);
 }
