@@ -1,6 +1,7 @@
 #include "app/snack_bar.h"
 
 #include "app/main_app.h"
+#include "core/state/async_value.h"
 #include "core/theme/app_colors.h"
 
 #include <QColor>
@@ -43,4 +44,21 @@ void SnackBar::show(const QWidget* w, const QString& text)
             m->snackBar()->showMessage(text);
             return;
         }
+}
+
+namespace {
+QCoro::Task<void> correr(QCoro::Task<void> task, QPointer<QWidget> owner, QString prefijo)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        if (owner)
+            SnackBar::show(owner, prefijo + errorText(std::current_exception()));
+    }
+}
+} // namespace
+
+void sinEsperar(QCoro::Task<void> task, QPointer<QWidget> owner, const QString& prefijo)
+{
+    correr(std::move(task), std::move(owner), prefijo);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 // The one snack bar of the window: a short text at the bottom for a few seconds.
@@ -18,3 +20,7 @@ public:
 private:
     QTimer _timer;
 };
+
+// Runs a task from a slot without waiting for it; a failure is shown in the snack bar of
+// `owner`'s window, after `prefijo`, instead of escaping into the event loop.
+void sinEsperar(QCoro::Task<void> task, QPointer<QWidget> owner, const QString& prefijo = {});

@@ -8,21 +8,6 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace {
-
-QCoro::Task<void> salir(std::shared_ptr<AuthController> auth, QPointer<QWidget> owner)
-{
-    try {
-        co_await auth->logout();
-    } catch (...) {
-        // The session has ended anyway; only the clean-up of the stored token failed.
-        if (owner)
-            SnackBar::show(owner, errorText(std::current_exception()));
-    }
-}
-
-} // namespace
-
 SesionActual::SesionActual(ProviderContainer& container, QWidget* owner)
     : QObject(owner), _container(container), _owner(owner)
 {
@@ -60,5 +45,6 @@ void SesionActual::refresh()
 
 void SesionActual::cerrarSesion()
 {
-    salir(_container.read(authControllerProvider), _owner);
+    // The session ends anyway; a failure only means the stored token could not be removed.
+    sinEsperar(_container.read(authControllerProvider)->logout(), _owner);
 }

@@ -42,20 +42,3 @@ void SeguimientoDeSesion::onChange()
             reacciones.alIngresar();
     }
 }
-
-namespace {
-QCoro::Task<void> correr(QCoro::Task<void> task, QPointer<QWidget> owner)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        if (owner)
-            SnackBar::show(owner, errorText(std::current_exception()));
-    }
-}
-} // namespace
-
-void sinEsperar(QCoro::Task<void> task, QPointer<QWidget> owner)
-{
-    correr(std::move(task), std::move(owner));
-}

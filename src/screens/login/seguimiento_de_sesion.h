@@ -33,7 +33,3 @@ private:
     Reacciones _reacciones;
     ProviderSubscription _subscription;
 };
-
-// Runs a session operation from a slot without waiting for it; a failure is shown in the
-// window of `owner` instead of escaping into the event loop.
-void sinEsperar(QCoro::Task<void> task, QPointer<QWidget> owner);

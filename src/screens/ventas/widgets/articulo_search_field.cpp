@@ -23,6 +23,7 @@ constexpr int kAltoMaximo = 240;
 constexpr int kAltoFila = 64;
 constexpr int kLineaPrecio = Qt::UserRole + 1;
 constexpr int kPromocion = Qt::UserRole + 2;
+const QString kNoPudimosBuscar = QStringLiteral("No pudimos buscar artículos: ");
 
 QString precio(qint64 centavos)
 {
@@ -102,10 +103,10 @@ ArticuloSearchField::ArticuloSearchField(ProviderContainer& container, Options o
     _busqueda = new BusquedaDiferida(this);
     connect(_input, &QLineEdit::textChanged, _busqueda, &BusquedaDiferida::textoCambiado);
     connect(_busqueda, &BusquedaDiferida::limpiar, this, [this] { _mostrarResultados({}); });
-    connect(_busqueda, &BusquedaDiferida::buscar, this, [this](const QString& text) { _sinEscapes(_buscarSolo(text)); });
+    connect(_busqueda, &BusquedaDiferida::buscar, this, [this](const QString& text) { sinEsperar(_buscarSolo(text), this, kNoPudimosBuscar); });
     connect(_busqueda, &BusquedaDiferida::ocupadoCambiado, _input, &CampoBusqueda::setOcupado);
     connect(_input, &QLineEdit::returnPressed, this,
-            [this] { _sinEscapes(_agregarPrimero(_input->text())); });
+            [this] { sinEsperar(_agregarPrimero(_input->text()), this, kNoPudimosBuscar); });
     connect(_lista, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.row() < _resultados.size())
             _seleccionar(_resultados.at(index.row()));
@@ -200,17 +201,6 @@ void ArticuloSearchField::_seleccionar(const ArticuloModel& articulo)
         _input->setFocus(Qt::OtherFocusReason);
     else if (QWidget* foco = QApplication::focusWidget())
         foco->clearFocus();
-}
-
-QCoro::Task<void> ArticuloSearchField::_sinEscapes(QCoro::Task<void> trabajo)
-{
-    QPointer<ArticuloSearchField> self(this);
-    try {
-        co_await std::move(trabajo);
-    } catch (...) {
-        if (self)
-            SnackBar::show(self, QStringLiteral("No pudimos buscar artículos: ") + errorText(std::current_exception()));
-    }
 }
 
 void ArticuloSearchField::_mostrarResultados(QList<ArticuloModel> resultados)

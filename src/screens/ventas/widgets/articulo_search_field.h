@@ -48,7 +48,6 @@ private:
     void _seleccionar(const ArticuloModel& articulo);
     QCoro::Task<void> _buscarSolo(QString text);
     // Awaits work started from the event loop; its failure is shown, never thrown further.
-    QCoro::Task<void> _sinEscapes(QCoro::Task<void> trabajo);
     void _mostrarResultados(QList<ArticuloModel> resultados);
 
     ProviderContainer& _container;
