@@ -35,7 +35,8 @@ struct UserModel {
     static UserModel fromJson(const Json& j);
 
     bool hasRole(const QString& slug) const { return roles.contains(slug); }
-    bool hasPermission(const QString& slug) const { return hasRole(QStringLiteral("admin_comercio")) || permissions.contains(slug); }
+    bool esAdministrador() const { return hasRole(QStringLiteral("admin_comercio")); }
+    bool hasPermission(const QString& slug) const { return esAdministrador() || permissions.contains(slug); }
     QString displayRole() const { return roleNames.join(QStringLiteral(", ")); }
 
     bool operator==(const UserModel&) const = default;

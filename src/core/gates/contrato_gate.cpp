@@ -18,7 +18,6 @@
 Q_LOGGING_CATEGORY(lcContrato, "ordavio.contrato")
 
 namespace {
-const QString kAdministrador = QStringLiteral("admin_comercio");
 const QString kError = QStringLiteral("Tenés que aceptar el contrato para continuar.");
 const QString kSinGuardar = QStringLiteral("No pudimos guardar tu aceptación. Revisá tu conexión y probá de nuevo.");
 const QString kNoSeCerro = QStringLiteral("Cerraste la sesión, pero no se pudo borrar el acceso guardado en este equipo.");
@@ -166,7 +165,7 @@ std::optional<QString> ContratoGate::pendiente() const
     if (!_container || !_container->isAlive(authControllerProvider))
         return std::nullopt;
     const UserModel* user = usuarioDe(_container->read(authControllerProvider)->state());
-    if (!user || !user->hasRole(kAdministrador))
+    if (!user || !user->esAdministrador())
         return std::nullopt;
     return user->contratoPendiente;
 }

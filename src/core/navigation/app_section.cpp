@@ -5,8 +5,6 @@
 
 namespace {
 
-const QString kAdmin = QStringLiteral("admin_comercio");
-
 enum class Regla { siempre, permiso, admin };
 
 struct Definicion {
@@ -45,7 +43,7 @@ bool visiblePara(const Definicion& d, const UserModel* user)
     switch (d.regla) {
     case Regla::siempre: return true;
     case Regla::permiso: return user && user->hasPermission(QString::fromLatin1(d.permiso));
-    case Regla::admin: return user && user->hasRole(kAdmin);
+    case Regla::admin: return user && user->esAdministrador();
     }
     return false;
 }

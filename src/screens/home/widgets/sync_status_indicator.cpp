@@ -1,5 +1,6 @@
 #include "screens/home/widgets/sync_status_indicator.h"
 
+#include "core/theme/app_colors.h"
 #include "providers/offline_providers.h"
 #include "providers/sync_providers.h"
 
@@ -24,16 +25,16 @@ QColor SyncStatusIndicator::colorDe(SyncEstado estado)
 {
     switch (estado) {
     case SyncEstado::desconocido:
-        return QColor::fromRgba(0xFFC9CFEE);
+        return QColor::fromRgba(AppColors::lavender);
     case SyncEstado::sincronizando:
-        return QColor::fromRgba(0xFFE8A23C);
+        return QColor::fromRgba(AppColors::amber);
     case SyncEstado::sincronizado:
-        return QColor::fromRgba(0xFF1E9E6F);
+        return QColor::fromRgba(AppColors::green);
     case SyncEstado::sinConexion:
     case SyncEstado::error:
-        return QColor::fromRgba(0xFFE0505F);
+        return QColor::fromRgba(AppColors::red);
     }
-    return QColor::fromRgba(0xFFC9CFEE);
+    return QColor::fromRgba(AppColors::lavender);
 }
 
 QString SyncStatusIndicator::textoDe(const SyncState& state)
