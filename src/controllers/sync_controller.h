@@ -38,7 +38,6 @@ public:
     SyncState build(Ref& ref);
 
     const SyncState& state() const { return _state; }
-    bool enCurso() const { return _enCurso; }
 
     // One run, unless one is already in progress. Never fails: the outcome becomes the state.
     QCoro::Task<void> sincronizar();

@@ -9,12 +9,6 @@ std::optional<int> entero(const Json& v)
 {
     if (!json::isInteger(v))
         return std::nullopt;
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<int>::max()))
-            return std::nullopt;
-        return int(u);
-    }
     const auto i = v.get<std::int64_t>();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
         return std::nullopt;

@@ -12,7 +12,6 @@ VentaItemModel VentaItemModel::fromJson(const Json& j)
     i.cantidad = json::requireInt(j, "cantidad");
     i.precioUnitario = json::requireInt(j, "precio_unitario");
     i.subtotal = json::requireInt(j, "subtotal");
-    const Json* alicuota = json::member(articulo, "alicuota_iva");
-    i.alicuota = lectura::alicuota(alicuota && !alicuota->is_null() ? alicuota : nullptr);
+    i.alicuota = lectura::alicuota(json::member(articulo, "alicuota_iva"));
     return i;
 }

@@ -14,7 +14,6 @@ QString patronLike(const QString& texto)
 
 QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::listar(std::optional<QString> search)
 {
-    bool sinRespuesta = false;
     try {
         auto pedido = _api->listar(search);
         const ApiResponse r = co_await std::move(pedido);
@@ -22,9 +21,8 @@ QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::listar(std::o
     } catch (const RequestError& e) {
         if (e.hasResponse())
             throw;
-        sinRespuesta = true;
     }
-    Q_ASSERT(sinRespuesta);
+    // No answer at all: the local copy.
     auto local = _listarOffline(std::move(search));
     co_return co_await std::move(local);
 }

@@ -120,7 +120,6 @@ public:
     virtual void ensureBuilt() = 0;
     // Drops the value (a later read builds it again); future elements reload in place instead.
     virtual void invalidate(bool dependencyChanged) = 0;
-    virtual void refresh() { invalidate(false); }
     virtual std::shared_ptr<void> value() const = 0;
     virtual bool built() const = 0;
     // Cuts the element from its value before disposal: nothing it started may call back into it.
