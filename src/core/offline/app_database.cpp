@@ -9,22 +9,11 @@
 
 namespace {
 
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
-QString placeholders(qsizetype n)
-{
-    QStringList marks(n, QStringLiteral("?"));
-    return marks.join(QStringLiteral(", "));
-}
-
 QString columnList(const TableDescriptor& t, const Columns& columns)
 {
     QStringList names;
     for (const auto& c : columns)
-        names.append(quoted(t.columns()[size_t(c.index)].name));
+        names.append(sqlQuoted(t.columns()[size_t(c.index)].name));
     return names.join(QStringLiteral(", "));
 }
 
@@ -64,7 +53,7 @@ void setTemporaryDirectory()
 
 QString Tx::selectSql(const TableDescriptor& t, const QString& what, const QString& where, const QString& orderBy)
 {
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(what, quoted(t.tableName()));
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(what, sqlQuoted(t.tableName()));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())
@@ -78,9 +67,9 @@ qint64 Tx::insertColumns(const TableDescriptor& t, const Columns& columns, bool 
     sqlite3_stmt* stmt = _c.preparedShape(&t, replace ? 1 : 0, shape, [&] {
         const QString verb = replace ? QStringLiteral("INSERT OR REPLACE INTO") : QStringLiteral("INSERT INTO");
         if (columns.empty())
-            return QStringLiteral("%1 %2 DEFAULT VALUES").arg(verb, quoted(t.tableName()));
+            return QStringLiteral("%1 %2 DEFAULT VALUES").arg(verb, sqlQuoted(t.tableName()));
         return QStringLiteral("%1 %2 (%3) VALUES (%4)")
-            .arg(verb, quoted(t.tableName()), columnList(t, columns), placeholders(qsizetype(columns.size())));
+            .arg(verb, sqlQuoted(t.tableName()), columnList(t, columns), sqlPlaceholders(qsizetype(columns.size())));
     });
     _c.bindAndFinish(stmt, [&] { bindColumns(stmt, columns); });
     return _c.lastInsertRowId();
@@ -91,14 +80,14 @@ void Tx::upsertColumns(const TableDescriptor& t, const Columns& inserted, const 
     QStringList sets;
     const TableDescriptor excluded = t.aliased(QStringLiteral("excluded"));
     for (const auto& c : update ? *update : inserted) {
-        const QString name = quoted(t.columns()[size_t(c.index)].name);
+        const QString name = sqlQuoted(t.columns()[size_t(c.index)].name);
         if (!update && t.columns()[size_t(c.index)].name == t.primaryKey())
             continue;
         sets.append(name + QStringLiteral(" = ") + (update ? QStringLiteral("?") : excluded.aliasedName() + QLatin1Char('.') + name));
     }
     QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO ")
-                      .arg(quoted(t.tableName()), columnList(t, inserted), placeholders(qsizetype(inserted.size())),
-                           quoted(t.primaryKey()));
+                      .arg(sqlQuoted(t.tableName()), columnList(t, inserted), sqlPlaceholders(qsizetype(inserted.size())),
+                           sqlQuoted(t.primaryKey()));
     sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", "));
     sqlite3_stmt* stmt = _c.prepared(sql);
     _c.bindAndFinish(stmt, [&] {
@@ -114,8 +103,8 @@ int Tx::updateColumns(const TableDescriptor& t, const Columns& columns, const QS
         return 0;
     QStringList sets;
     for (const auto& c : columns)
-        sets.append(quoted(t.columns()[size_t(c.index)].name) + QStringLiteral(" = ?"));
-    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoted(t.tableName()), sets.join(QStringLiteral(", ")));
+        sets.append(sqlQuoted(t.columns()[size_t(c.index)].name) + QStringLiteral(" = ?"));
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(sqlQuoted(t.tableName()), sets.join(QStringLiteral(", ")));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     sqlite3_stmt* stmt = _c.prepared(sql);
@@ -128,7 +117,7 @@ int Tx::updateColumns(const TableDescriptor& t, const Columns& columns, const QS
 
 int Tx::deleteRows(const TableDescriptor& t, const QString& where, const SqlParams& params)
 {
-    QString sql = QStringLiteral("DELETE FROM %1").arg(quoted(t.tableName()));
+    QString sql = QStringLiteral("DELETE FROM %1").arg(sqlQuoted(t.tableName()));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     return _c.run(sql, params);

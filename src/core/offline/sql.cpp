@@ -66,6 +66,16 @@ size_t qHash(const SqlValue& v, size_t seed)
     return seed;
 }
 
+QString sqlQuoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString sqlPlaceholders(qsizetype n)
+{
+    return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
 qint64 unixSeconds(const QDateTime& instant)
 {
     const qint64 ms = instant.toMSecsSinceEpoch();

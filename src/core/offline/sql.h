@@ -51,6 +51,11 @@ size_t qHash(const SqlValue& v, size_t seed = 0);
 
 using SqlParams = std::vector<SqlValue>;
 
+// A table or column name as an SQL identifier: "name".
+QString sqlQuoted(const QString& name);
+// "?, ?, ?" for n parameters.
+QString sqlPlaceholders(qsizetype n);
+
 // Whole Unix seconds of an instant, rounded down (also before 1970).
 qint64 unixSeconds(const QDateTime& instant);
 

@@ -261,17 +261,11 @@ QCoro::Task<void> SyncService::_pushPendientes()
     co_await std::move(envio);
 
     auto limpieza = [ids, entidades](Tx& tx) {
-        const auto marcas = [](qsizetype n) {
-            QStringList q;
-            for (qsizetype i = 0; i < n; ++i)
-                q.append(QStringLiteral("?"));
-            return q.join(QStringLiteral(", "));
-        };
-        tx.deleteWhere<SyncQueueItem>(QStringLiteral("id IN (%1)").arg(marcas(qsizetype(ids.size()))), ids);
+        tx.deleteWhere<SyncQueueItem>(QStringLiteral("id IN (%1)").arg(sqlPlaceholders(qsizetype(ids.size()))), ids);
         SqlParams enviadas(entidades.begin(), entidades.end());
         QSet<QString> quedan;
         for (const auto& r : tx.query(QStringLiteral("SELECT \"entidad_id\" FROM \"sync_queue_items\" WHERE \"entidad_id\" IN (%1)")
-                                          .arg(marcas(entidades.size())),
+                                          .arg(sqlPlaceholders(entidades.size())),
                                       enviadas))
             quedan.insert(r.values().front().toString());
         SqlParams listas;
@@ -282,7 +276,7 @@ QCoro::Task<void> SyncService::_pushPendientes()
             return;
         LocalArticulosCompanion c;
         c.pendienteSync = false;
-        tx.update(c, QStringLiteral("id IN (%1)").arg(marcas(qsizetype(listas.size()))), listas);
+        tx.update(c, QStringLiteral("id IN (%1)").arg(sqlPlaceholders(qsizetype(listas.size()))), listas);
     };
     auto tarea = _db->transaction(std::move(limpieza));
     co_await std::move(tarea);

@@ -4,25 +4,18 @@
 
 #include <cmath>
 
-namespace {
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-} // namespace
-
 QString ColumnDef::constraint() const
 {
     if (autoIncrement)
         return QStringLiteral("PRIMARY KEY AUTOINCREMENT");
     if (kind == ColumnKind::boolean)
-        return QStringLiteral("CHECK (%1 IN (0, 1))").arg(quoted(name));
+        return QStringLiteral("CHECK (%1 IN (0, 1))").arg(sqlQuoted(name));
     return {};
 }
 
 QString ColumnDef::definition() const
 {
-    QString sql = quoted(name) + QLatin1Char(' ') + sqlType() +
+    QString sql = sqlQuoted(name) + QLatin1Char(' ') + sqlType() +
                   (nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
     if (!defaultSql.isEmpty())
         sql += QStringLiteral(" DEFAULT ") + defaultSql;
@@ -74,8 +67,8 @@ QString TableDescriptor::createStatement() const
         keyAutoIncrements = keyAutoIncrements || (c.name == _key && c.autoIncrement);
     }
     if (!keyAutoIncrements)
-        parts.append(QStringLiteral("PRIMARY KEY (%1)").arg(quoted(_key)));
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(quoted(_name), parts.join(QStringLiteral(", ")));
+        parts.append(QStringLiteral("PRIMARY KEY (%1)").arg(sqlQuoted(_key)));
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(sqlQuoted(_name), parts.join(QStringLiteral(", ")));
 }
 
 std::vector<IntegrityFailure> TableDescriptor::integrityFailures(const Columns& columns, bool inserting) const
