@@ -47,10 +47,10 @@ struct CatalogFixture {
         container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(store));
     }
 
-    void articuloLocal(LocalArticulosCompanion fila) { must(db->insert(fila)); }
+    void articuloLocal(LocalArticulosCompanion fila) { await(db->insert(fila)); }
     std::vector<SqlRow> consulta(const QString& sql, const SqlParams& params = {})
     {
-        return must(db->run([=](Tx& tx) { return tx.query(sql, params); }));
+        return await(db->run([=](Tx& tx) { return tx.query(sql, params); }));
     }
     qint64 contar(const QString& tabla)
     {

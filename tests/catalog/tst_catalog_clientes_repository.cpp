@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(c.porcentajeDescuento, descuento);
         QVERIFY(c.activo);
 
-        const auto filas = must(f.db->select<LocalCliente>());
+        const auto filas = await(f.db->select<LocalCliente>());
         QCOMPARE(filas.size(), size_t(1));
         QCOMPARE(filas[0].id, c.id);
         QVERIFY(filas[0].pendienteSync);
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(filas[0].porcentajeDescuento, descuento);
         QCOMPARE(filas[0].telefono, u"11"_s);
 
-        const auto cola = must(f.db->select<OperacionesPendiente>());
+        const auto cola = await(f.db->select<OperacionesPendiente>());
         QCOMPARE(cola.size(), size_t(1));
         QCOMPARE(cola[0].tipoOperacion, u"crear_cliente"_s);
         QCOMPARE(cola[0].entidadLocalId, c.id);
@@ -121,7 +121,7 @@ private slots:
         CatalogFixture f;
         f.server.on("POST", u"/clientes"_s, FakeAnswer::closeConnection());
         // The queue refuses the row: the customer must not stay behind without its operation.
-        must(f.db->run([](Tx& tx) {
+        await(f.db->run([](Tx& tx) {
             tx.execute(QStringLiteral("CREATE TRIGGER sin_cola BEFORE INSERT ON operaciones_pendientes "
                                       "BEGIN SELECT RAISE(ABORT, 'cola llena'); END"));
         }));

@@ -64,7 +64,7 @@ void writeVersion1File(const QString& path, const QStringList& extraStatements =
 // Opens the file by running one statement.
 void touch(AppDatabase& db)
 {
-    must(db.run([](Tx& tx) { tx.query(QStringLiteral("SELECT 1")); }));
+    await(db.run([](Tx& tx) { tx.query(QStringLiteral("SELECT 1")); }));
 }
 
 } // namespace
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(storedSchema(db.path()), kStoredSchema);
         QCOMPARE(userVersion(db.path()), 2);
         // SQLite's temporary files go to the application's temporary folder.
-        const auto tempDir = must(db.run([](Tx& tx) { return tx.query(QStringLiteral("PRAGMA temp_store_directory")); }));
+        const auto tempDir = await(db.run([](Tx& tx) { return tx.query(QStringLiteral("PRAGMA temp_store_directory")); }));
         QCOMPARE(tempDir.front().values().front().toString(),
                  QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::TempLocation)));
         QStringList getters;
@@ -111,14 +111,14 @@ private slots:
         const QString path = dir.filePath(AppDatabase::fileName());
         writeVersion1File(path);
         AppDatabase db(dir.path());
-        const auto articulos = must(db.select<LocalArticulo>());
+        const auto articulos = await(db.select<LocalArticulo>());
         QCOMPARE(articulos.size(), size_t(1));
         QCOMPARE(articulos[0].descripcion, QStringLiteral("Yerba 1 kg"));
         QCOMPARE(articulos[0].precioVenta, 210000);
-        const auto cola = must(db.select<SyncQueueItem>());
+        const auto cola = await(db.select<SyncQueueItem>());
         QCOMPARE(cola.size(), size_t(1));
         QCOMPARE(cola[0].entidadId, QStringLiteral("a1"));
-        QCOMPARE(must(db.selectOne<SyncMetaData>(QStringLiteral("clave = ?"), {"last_pull_at"}))->valor,
+        QCOMPARE(await(db.selectOne<SyncMetaData>(QStringLiteral("clave = ?"), {"last_pull_at"}))->valor,
                  QStringLiteral("2024-01-01"));
         db.close();
         QCOMPARE(tableNames(path), (QStringList{"local_articulos", "sync_queue_items", "sync_meta", "local_clientes",
@@ -289,34 +289,34 @@ private slots:
         AppDatabase db(dir.path());
         const auto abierta = QDateTime::fromSecsSinceEpoch(1700000000);
         const auto cerrada = QDateTime::fromSecsSinceEpoch(1700003600);
-        must(db.insert(LocalCajasCompanion::insert("c1", 10000, "cerrada", "dev", abierta,
+        await(db.insert(LocalCajasCompanion::insert("c1", 10000, "cerrada", "dev", abierta,
                                                    {.cerradaEn = cerrada, .pendienteSync = true})));
-        must(db.insert(LocalCajasCompanion::insert("c2", 10000, "cerrada", "dev", abierta,
+        await(db.insert(LocalCajasCompanion::insert("c2", 10000, "cerrada", "dev", abierta,
                                                    {.cerradaEn = cerrada, .pendienteSync = true})));
 
         // Absent cerradaEn: only pendiente_sync changes.
-        QCOMPARE(must(db.update(LocalCajasCompanion{.pendienteSync = false}, QStringLiteral("id = ?"), {"c1"})), 1);
+        QCOMPARE(await(db.update(LocalCajasCompanion{.pendienteSync = false}, QStringLiteral("id = ?"), {"c1"})), 1);
         // Present null: written as NULL.
-        must(db.update(LocalCajasCompanion{.cerradaEn = std::nullopt}, QStringLiteral("id = ?"), {"c2"}));
+        await(db.update(LocalCajasCompanion{.cerradaEn = std::nullopt}, QStringLiteral("id = ?"), {"c2"}));
 
-        const auto c1 = *must(db.selectOne<LocalCaja>(QStringLiteral("id = ?"), {"c1"}));
+        const auto c1 = *await(db.selectOne<LocalCaja>(QStringLiteral("id = ?"), {"c1"}));
         QCOMPARE(c1.cerradaEn, std::optional<QDateTime>(cerrada));
         QCOMPARE(c1.pendienteSync, false);
         QCOMPARE(c1.montoInicial, 10000);
-        const auto c2 = *must(db.selectOne<LocalCaja>(QStringLiteral("id = ?"), {"c2"}));
+        const auto c2 = *await(db.selectOne<LocalCaja>(QStringLiteral("id = ?"), {"c2"}));
         QVERIFY(!c2.cerradaEn.has_value());
         QCOMPARE(c2.pendienteSync, true);
 
         // An update with no present slot writes nothing.
-        QCOMPARE(must(db.update(LocalCajasCompanion{}, QStringLiteral("id = ?"), {"c1"})), 0);
+        QCOMPARE(await(db.update(LocalCajasCompanion{}, QStringLiteral("id = ?"), {"c1"})), 0);
     }
 
     void defaultsAndKeys()
     {
         QTemporaryDir dir;
         AppDatabase db(dir.path());
-        must(db.insert(LocalClientesCompanion::insert("k1", "Ana")));
-        const auto k = *must(db.selectOne<LocalCliente>(QStringLiteral("id = ?"), {"k1"}));
+        await(db.insert(LocalClientesCompanion::insert("k1", "Ana")));
+        const auto k = *await(db.selectOne<LocalCliente>(QStringLiteral("id = ?"), {"k1"}));
         QCOMPARE(k.condicionIva, QStringLiteral("consumidor_final"));
         QCOMPARE(k.porcentajeDescuento, 0);
         QCOMPARE(k.activo, true);
@@ -328,16 +328,16 @@ private slots:
         QVERIFY(dup.failure<SqlError>().has_value());
         QVERIFY(dup.message().contains(QStringLiteral("UNIQUE constraint failed")));
         // An upsert with the same key updates instead.
-        must(db.run([](Tx& tx) { tx.insertOnConflictUpdate(LocalClientesCompanion::insert("k1", "Beatriz", {.zona = "Norte"})); }));
-        const auto b = *must(db.selectOne<LocalCliente>(QStringLiteral("id = ?"), {"k1"}));
+        await(db.run([](Tx& tx) { tx.insertOnConflictUpdate(LocalClientesCompanion::insert("k1", "Beatriz", {.zona = "Norte"})); }));
+        const auto b = *await(db.selectOne<LocalCliente>(QStringLiteral("id = ?"), {"k1"}));
         QCOMPARE(b.nombre, QStringLiteral("Beatriz"));
         QCOMPARE(b.zona, std::optional<QString>(QStringLiteral("Norte")));
         // With its own update part, only those columns are set on conflict.
-        must(db.run([](Tx& tx) {
+        await(db.run([](Tx& tx) {
             tx.insertOnConflictUpdate(SyncMetaCompanion::insert("last_pull_at", "1"));
             tx.insertOnConflictUpdate(SyncMetaCompanion::insert("last_pull_at", "2"), SyncMetaCompanion{.valor = "3"});
         }));
-        QCOMPARE(must(db.selectOne<SyncMetaData>(QStringLiteral("clave = ?"), {"last_pull_at"}))->valor, QStringLiteral("3"));
+        QCOMPARE(await(db.selectOne<SyncMetaData>(QStringLiteral("clave = ?"), {"last_pull_at"}))->valor, QStringLiteral("3"));
     }
 
     void rawWriteOutsideBooleanRangeFails_data()
@@ -352,10 +352,10 @@ private slots:
         QFETCH(QString, sql);
         QTemporaryDir dir;
         AppDatabase db(dir.path());
-        must(db.insert(LocalArticulosCompanion::insert("a1", "Fideos", 100, 200)));
+        await(db.insert(LocalArticulosCompanion::insert("a1", "Fideos", 100, 200)));
         const auto s = settle(db.run([sql](Tx& tx) { return tx.execute(sql, {2}); }));
         QVERIFY(s.message().contains(QStringLiteral("CHECK constraint failed")));
-        QCOMPARE(must(db.selectOne<LocalArticulo>())->activo, true);
+        QCOMPARE(await(db.selectOne<LocalArticulo>())->activo, true);
     }
 
     void dateTimeIsStoredInWholeSeconds()
@@ -363,10 +363,10 @@ private slots:
         QTemporaryDir dir;
         AppDatabase db(dir.path());
         const QDateTime mediodia(QDate(2024, 3, 15), QTime(12, 0, 0, 900));
-        must(db.insert(LocalCajaMovimientosCompanion::insert("m1", "c1", "ingreso", 500, "", mediodia)));
+        await(db.insert(LocalCajaMovimientosCompanion::insert("m1", "c1", "ingreso", 500, "", mediodia)));
         QCOMPARE(scalar(db.path(), QStringLiteral("SELECT ocurrida_en FROM local_caja_movimientos")),
                  SqlValue(mediodia.toSecsSinceEpoch()));
-        const auto m = *must(db.selectOne<LocalCajaMovimiento>());
+        const auto m = *await(db.selectOne<LocalCajaMovimiento>());
         QCOMPARE(m.ocurridaEn, QDateTime(QDate(2024, 3, 15), QTime(12, 0, 0)));
         QCOMPARE(m.ocurridaEn.timeSpec(), Qt::LocalTime);
     }
@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(scalar(db.path(), QStringLiteral("SELECT COUNT(*) FROM local_ventas")), SqlValue(0));
         QCOMPARE(scalar(db.path(), QStringLiteral("SELECT COUNT(*) FROM local_venta_items")), SqlValue(0));
 
-        const qint64 items = must(db.transaction([&](Tx& tx) {
+        const qint64 items = await(db.transaction([&](Tx& tx) {
             tx.insert(LocalVentasCompanion::insert("v1", "efectivo", "X", 100, 0, 100, ahora, {.pendienteSync = true}));
             tx.insert(LocalVentaItemsCompanion::insert("i1", "v1", "a1", 1, 100, 100));
             return tx.count<LocalVentaItem>();

@@ -100,8 +100,8 @@ private slots:
         QTemporaryDir dir;
         AppDatabase db(dir.path());
         const qint64 antes = QDateTime::currentSecsSinceEpoch();
-        must(encolarOperacion(db, TipoOperacion::cerrarCaja, "c-9", instante(), payloadCerrarCaja(5, "dev", instante())));
-        const auto op = *must(db.selectOne<OperacionesPendiente>());
+        await(encolarOperacion(db, TipoOperacion::cerrarCaja, "c-9", instante(), payloadCerrarCaja(5, "dev", instante())));
+        const auto op = *await(db.selectOne<OperacionesPendiente>());
         QCOMPARE(op.id, 1);
         QCOMPARE(op.tipoOperacion, QStringLiteral("cerrar_caja"));
         QCOMPARE(op.entidadLocalId, QStringLiteral("c-9"));
@@ -118,16 +118,16 @@ private slots:
         QTemporaryDir dir;
         AppDatabase db(dir.path());
         for (int i = 0; i < 3; ++i)
-            must(encolarOperacion(db, TipoOperacion::abrirCaja, QString::number(i), instante(), Json::object()));
-        QCOMPARE(must(db.deleteWhere<OperacionesPendiente>({})), 3);
-        must(encolarOperacion(db, TipoOperacion::abrirCaja, "otra", instante(), Json::object()));
-        QCOMPARE(must(db.selectOne<OperacionesPendiente>())->id, 4);
+            await(encolarOperacion(db, TipoOperacion::abrirCaja, QString::number(i), instante(), Json::object()));
+        QCOMPARE(await(db.deleteWhere<OperacionesPendiente>({})), 3);
+        await(encolarOperacion(db, TipoOperacion::abrirCaja, "otra", instante(), Json::object()));
+        QCOMPARE(await(db.selectOne<OperacionesPendiente>())->id, 4);
         db.close();
         // Also across openings of the file.
         AppDatabase reopened(dir.path());
-        must(reopened.deleteWhere<OperacionesPendiente>({}));
-        must(encolarOperacion(reopened, TipoOperacion::abrirCaja, "más", instante(), Json::object()));
-        QCOMPARE(must(reopened.selectOne<OperacionesPendiente>())->id, 5);
+        await(reopened.deleteWhere<OperacionesPendiente>({}));
+        await(encolarOperacion(reopened, TipoOperacion::abrirCaja, "más", instante(), Json::object()));
+        QCOMPARE(await(reopened.selectOne<OperacionesPendiente>())->id, 5);
     }
 
     void localRowAndQueueRowInOneTransaction()
@@ -141,13 +141,13 @@ private slots:
             tx.insert(OperacionesPendientesCompanion{.tipoOperacion = "abrir_caja"});
         }));
         QVERIFY(failed.failure<InvalidDataError>().has_value());
-        QCOMPARE(must(db.run([](Tx& tx) { return tx.count<LocalCaja>(); })), 0);
+        QCOMPARE(await(db.run([](Tx& tx) { return tx.count<LocalCaja>(); })), 0);
 
-        must(db.transaction([&](Tx& tx) {
+        await(db.transaction([&](Tx& tx) {
             tx.insert(LocalCajasCompanion::insert("c-1", 1000, "abierta", "dev", t, {.pendienteSync = true}));
             encolarOperacionEn(tx, TipoOperacion::abrirCaja, "c-1", t, payloadAbrirCaja("c-1", 1000, "dev", {}, t));
         }));
-        QCOMPARE(must(db.run([](Tx& tx) { return tx.count<LocalCaja>() + tx.count<OperacionesPendiente>(); })), 2);
+        QCOMPARE(await(db.run([](Tx& tx) { return tx.count<LocalCaja>() + tx.count<OperacionesPendiente>(); })), 2);
     }
 
     void liveCountFollowsTheQueue()
@@ -162,22 +162,22 @@ private slots:
         QTRY_COMPARE(countValue(container), 0);
 
         for (int i = 0; i < 3; ++i)
-            must(encolarOperacion(*db, TipoOperacion::crearVenta, QString::number(i), instante(), Json::object()));
+            await(encolarOperacion(*db, TipoOperacion::crearVenta, QString::number(i), instante(), Json::object()));
         QTRY_COMPARE(countValue(container), 3);
 
         // A refused operation stays in the table but is no longer counted.
-        must(db->update(OperacionesPendientesCompanion{.intentos = 1, .ultimoError = QStringLiteral("422"),
+        await(db->update(OperacionesPendientesCompanion{.intentos = 1, .ultimoError = QStringLiteral("422"),
                                                        .estado = QStringLiteral("fallida")},
                         QStringLiteral("entidad_local_id = ?"), {"1"}));
         QTRY_COMPARE(countValue(container), 2);
-        must(db->deleteWhere<OperacionesPendiente>(QStringLiteral("entidad_local_id = ?"), {"0"}));
+        await(db->deleteWhere<OperacionesPendiente>(QStringLiteral("entidad_local_id = ?"), {"0"}));
         QTRY_COMPARE(countValue(container), 1);
-        QCOMPARE(must(db->run([](Tx& tx) { return tx.count<OperacionesPendiente>(); })), 2);
+        QCOMPARE(await(db->run([](Tx& tx) { return tx.count<OperacionesPendiente>(); })), 2);
 
         // Writes to other tables do not count again.
         const int before = changes;
-        must(db->insert(SyncMetaCompanion::insert("last_pull_at", "x")));
-        must(encolarOperacion(*db, TipoOperacion::crearVenta, "9", instante(), Json::object()));
+        await(db->insert(SyncMetaCompanion::insert("last_pull_at", "x")));
+        await(encolarOperacion(*db, TipoOperacion::crearVenta, "9", instante(), Json::object()));
         QTRY_COMPARE(countValue(container), 2);
         QVERIFY(changes > before);
     }
@@ -196,8 +196,8 @@ private slots:
         // A read posted after the writes sees all of them.
         auto leidas = db.select<OperacionesPendiente>({}, {}, QStringLiteral("id"));
         for (auto& w : writers)
-            must(std::move(w));
-        const auto rows = must(std::move(leidas));
+            await(std::move(w));
+        const auto rows = await(std::move(leidas));
         QCOMPARE(rows.size(), size_t(n));
         for (int i = 0; i < n; ++i) {
             QCOMPARE(rows[size_t(i)].id, i + 1);

@@ -34,7 +34,7 @@ struct SyncFixture {
     }
     std::vector<SqlRow> consulta(const QString& sql, const SqlParams& params = {})
     {
-        return must(db->run([=](Tx& tx) { return tx.query(sql, params); }));
+        return await(db->run([=](Tx& tx) { return tx.query(sql, params); }));
     }
     SqlValue valor(const QString& sql, const SqlParams& params = {})
     {

@@ -48,7 +48,7 @@ private slots:
                          client};
 
         const auto filas = [&](const QString& sql) {
-            return must(db->run([sql](Tx& tx) { return tx.query(sql); }));
+            return await(db->run([sql](Tx& tx) { return tx.query(sql); }));
         };
         const auto cuantas = [&](const QString& tabla) { return filas(QStringLiteral("SELECT id FROM ") + tabla).size(); };
         const auto stockLocal = [&](const QString& id) {
@@ -65,9 +65,9 @@ private slots:
         const QDateTime ahora = QDateTime::currentDateTimeUtc();
         Json cliente = Json::object();
         cliente["nombre"] = "Rosa Sincronizada";
-        must(encolarOperacion(*db, TipoOperacion::crearCliente, QStringLiteral("cli-local-1"), ahora,
+        await(encolarOperacion(*db, TipoOperacion::crearCliente, QStringLiteral("cli-local-1"), ahora,
                               payloadConIdentidad(cliente, QStringLiteral("cli-local-1"), ahora)));
-        must(encolarOperacion(*db, TipoOperacion::abrirCaja, QStringLiteral("caja-local-1"), ahora,
+        await(encolarOperacion(*db, TipoOperacion::abrirCaja, QStringLiteral("caja-local-1"), ahora,
                               payloadAbrirCaja(QStringLiteral("caja-local-1"), 1000000, QStringLiteral("disp-1"), std::nullopt, ahora)));
         Json item = Json::object();
         item["articulo_id"] = "art-1";
@@ -78,12 +78,12 @@ private slots:
         venta["device_id"] = "disp-1";
         venta["cliente_id"] = "cli-local-1";
         venta["items"] = Json::array({item});
-        must(encolarOperacion(*db, TipoOperacion::crearVenta, QStringLiteral("ven-local-1"), ahora,
+        await(encolarOperacion(*db, TipoOperacion::crearVenta, QStringLiteral("ven-local-1"), ahora,
                               payloadConIdentidad(venta, QStringLiteral("ven-local-1"), ahora)));
-        must(encolarOperacion(*db, TipoOperacion::registrarMovimiento, QStringLiteral("mov-local-1"), ahora,
+        await(encolarOperacion(*db, TipoOperacion::registrarMovimiento, QStringLiteral("mov-local-1"), ahora,
                               payloadRegistrarMovimiento(QStringLiteral("mov-local-1"), QStringLiteral("retiro"), 200000,
                                                          QStringLiteral("Cambio"), QStringLiteral("disp-1"), ahora)));
-        must(encolarOperacion(*db, TipoOperacion::cerrarCaja, QStringLiteral("caja-local-1"), ahora,
+        await(encolarOperacion(*db, TipoOperacion::cerrarCaja, QStringLiteral("caja-local-1"), ahora,
                               payloadCerrarCaja(1700000, QStringLiteral("disp-1"), ahora)));
 
         const auto buscar = [&] {

@@ -22,7 +22,7 @@ Json objeto(std::initializer_list<std::pair<const char*, Json>> campos)
 
 void sembrarEntidades(SyncFixture& f)
 {
-    must(f.db->run([](Tx& tx) {
+    await(f.db->run([](Tx& tx) {
         LocalClientesCompanion c = LocalClientesCompanion::insert("c1", "Ana");
         c.pendienteSync = true;
         tx.insert(c);
@@ -84,9 +84,9 @@ private slots:
 
         SyncFixture f;
         sembrarEntidades(f);
-        must(encolarOperacion(*f.db, TipoOperacion::crearCliente, "c1", kAhora, objeto({{"nombre", "Ana"}, {"id", "c1"}})));
-        must(encolarOperacion(*f.db, segundoTipo, "v1", kAhora, objeto({{"id", "v1"}, {"forma_pago", "efectivo"}})));
-        must(encolarOperacion(*f.db, TipoOperacion::abrirCaja, "k1", kAhora, objeto({{"id", "k1"}, {"monto_inicial", 5000}})));
+        await(encolarOperacion(*f.db, TipoOperacion::crearCliente, "c1", kAhora, objeto({{"nombre", "Ana"}, {"id", "c1"}})));
+        await(encolarOperacion(*f.db, segundoTipo, "v1", kAhora, objeto({{"id", "v1"}, {"forma_pago", "efectivo"}})));
+        await(encolarOperacion(*f.db, TipoOperacion::abrirCaja, "k1", kAhora, objeto({{"id", "k1"}, {"monto_inicial", 5000}})));
         f.server.on("POST", "/clientes", FakeAnswer::json(201, objeto({{"id", "c1"}})));
         f.server.on("POST", "/ventas", respuesta);
         f.server.on("POST", "/caja/abrir", FakeAnswer::json(201, objeto({{"id", "k1"}})));
@@ -127,8 +127,8 @@ private slots:
     {
         SyncFixture f;
         sembrarEntidades(f);
-        must(encolarOperacion(*f.db, TipoOperacion::abrirCaja, "k1", kAhora, objeto({{"id", "k1"}})));
-        must(encolarOperacion(*f.db, TipoOperacion::cerrarCaja, "k1", kAhora, objeto({{"device_id", "dev"}})));
+        await(encolarOperacion(*f.db, TipoOperacion::abrirCaja, "k1", kAhora, objeto({{"id", "k1"}})));
+        await(encolarOperacion(*f.db, TipoOperacion::cerrarCaja, "k1", kAhora, objeto({{"device_id", "dev"}})));
         f.server.on("POST", "/caja/abrir", FakeAnswer::json(201, Json::object()));
         f.server.on("POST", "/caja/cerrar", FakeAnswer::stall());
         f.server.on("GET", "/sync/pull", FakeAnswer::json(objeto({{"server_time", "t1"}})));
@@ -185,7 +185,7 @@ private slots:
         QFETCH(int, articulos);
 
         SyncFixture f;
-        must(f.db->run([](Tx& tx) { tx.insert(SyncMetaCompanion::insert("last_pull_at", "t0")); }));
+        await(f.db->run([](Tx& tx) { tx.insert(SyncMetaCompanion::insert("last_pull_at", "t0")); }));
         f.server.on("GET", "/sync/pull", FakeAnswer::raw(200, respuesta, "application/json"));
         QCOMPARE(!f.correr().isEmpty(), falla);
         QCOMPARE(f.valor("SELECT valor FROM sync_meta WHERE clave = 'last_pull_at'").toString(), ultimoPull);
@@ -199,7 +199,7 @@ private slots:
     void fusionDelPull()
     {
         SyncFixture f;
-        must(f.db->run([](Tx& tx) {
+        await(f.db->run([](Tx& tx) {
             LocalArticulosCompanion a = LocalArticulosCompanion::insert("a1", "local", 1, 2);
             a.pendienteSync = true;
             tx.insert(a);
@@ -266,7 +266,7 @@ private slots:
     void push()
     {
         SyncFixture f;
-        must(f.db->run([](Tx& tx) {
+        await(f.db->run([](Tx& tx) {
             LocalArticulosCompanion a = LocalArticulosCompanion::insert("a1", "A", 1, 2);
             a.pendienteSync = true;
             tx.insert(a);

@@ -139,7 +139,7 @@ private slots:
     {
         Entorno e;
         auto db = e.c.read(appDatabaseProvider);
-        must(encolarOperacion(*db, TipoOperacion::crearVenta, "v1", QDateTime::currentDateTimeUtc(), Json::object({{"id", "v1"}})));
+        await(encolarOperacion(*db, TipoOperacion::crearVenta, "v1", QDateTime::currentDateTimeUtc(), Json::object({{"id", "v1"}})));
         e.server.on("POST", "/ventas", FakeAnswer::json(422, Json::object({{"message", "Sin stock"}})));
         auto controlador = e.controlador();
         QTRY_COMPARE(controlador->state().estado, SyncEstado::error);
@@ -161,7 +161,7 @@ private slots:
         Entorno e;
         auto db = e.c.read(appDatabaseProvider);
         for (int i = 0; i < pendientes; ++i)
-            must(encolarOperacion(*db, TipoOperacion::crearCliente, QString::number(i), QDateTime::currentDateTimeUtc(),
+            await(encolarOperacion(*db, TipoOperacion::crearCliente, QString::number(i), QDateTime::currentDateTimeUtc(),
                                   Json::object({{"nombre", "Ana"}})));
         // The server does not answer the replay: everything stays queued, and the run completes.
         e.server.on("POST", "/clientes", FakeAnswer::closeConnection());
