@@ -36,7 +36,6 @@ public:
 // test moves by hand and short timers.
 struct GatesFixture : UiSesion {
     std::shared_ptr<GatesUrlOpener> opener = std::make_shared<GatesUrlOpener>();
-    QTemporaryDir documentos;
     std::unique_ptr<MainApp> app;
     Gates gates;
     QDateTime ahora = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
@@ -44,7 +43,6 @@ struct GatesFixture : UiSesion {
     explicit GatesFixture(Json version = Json{{"version", "1.0.3"}, {"ultima_build", 3}, {"url_descarga", "https://ordavio.com.ar/descargar"}})
     {
         container.overrideWithValue(urlOpenerProvider, std::shared_ptr<UrlOpener>(opener));
-        container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(documentos.path()));
         server.on("GET", "/app-version", FakeAnswer::json(version));
     }
     ~GatesFixture()

@@ -11,11 +11,9 @@
 #include "providers/offline_providers.h"
 
 #include "support/await.h"
-#include "support/fake_api_server.h"
-#include "support/memory_protected_store.h"
+#include "ui/ui_sesion.h"
 
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The browser, as the tests see it: records what was asked to open.
@@ -29,27 +27,17 @@ public:
     QList<QUrl> opened;
 };
 
-// The real session layers over the fake API, an in-memory store, a listener on a free port and
-// the main window with an empty route stack.
-struct LoginFixture {
-    FakeApiServer server;
-    std::shared_ptr<MemoryProtectedStore> store = std::make_shared<MemoryProtectedStore>();
-    std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>(server.clientSettings());
+// The real session layers (UiSesion), a listener on a free port and the main window with an
+// empty route stack.
+struct LoginFixture : UiSesion {
     std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
     std::shared_ptr<DeepLinkService> listener = std::make_shared<DeepLinkService>(0);
-    QTemporaryDir documentos;
-    ProviderContainer container;
     std::unique_ptr<MainApp> app;
 
     LoginFixture()
     {
-        container.overrideWithValue(apiClientProvider, client);
-        container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(store));
         container.overrideWithValue(urlOpenerProvider, std::shared_ptr<UrlOpener>(opener));
         container.overrideWithValue(deepLinkServiceProvider, listener);
-        // The home screen may open the local database: never the user's own.
-        container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(documentos.path()));
-        server.on("POST", "/logout", FakeAnswer::json(Json::object()));
         app = std::make_unique<MainApp>(container);
         app->resize(1280, 800);
         app->show();
@@ -61,15 +49,7 @@ struct LoginFixture {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    std::shared_ptr<AuthController> controller() { return container.read(authControllerProvider); }
     Navigator* nav() { return app->navigator(); }
-
-    // Restores with no stored token and waits until signed out.
-    bool sinSesion()
-    {
-        auto c = controller();
-        return QTest::qWaitFor([c] { return !c->state().isLoading; }, 5000) && !usuarioDe(c->state());
-    }
 
     template <class W>
     W* find(const QString& name)
