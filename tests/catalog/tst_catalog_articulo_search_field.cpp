@@ -1,6 +1,7 @@
 #include "catalog_fixture.h"
 
 #include "screens/ventas/widgets/articulo_search_field.h"
+#include "support/captura.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -277,8 +278,7 @@ private slots:
             c.campo->setDebounce(std::chrono::milliseconds(10));
             QTest::keyClicks(c.campo->input(), u"yerba"_s);
             QTRY_COMPARE(c.campo->resultados().size(), 5);
-            QDir().mkpath(u"/tmp/shots/cat"_s);
-            c.pantalla->app.grab().save(u"/tmp/shots/cat/articulo_search_%1x%2.png"_s.arg(tamano.width()).arg(tamano.height()));
+            QVERIFY(guardarCaptura(&c.pantalla->app, u"articulo_search_%1x%2"_s.arg(tamano.width()).arg(tamano.height())));
         }
     }
 };

@@ -4,6 +4,7 @@
 #include "screens/ventas/widgets/cliente_buscador_dialog.h"
 #include "screens/ventas/widgets/cliente_selector_field.h"
 #include "screens/ventas/widgets/nuevo_cliente_dialog.h"
+#include "support/captura.h"
 
 #include <QDir>
 #include <QLabel>
@@ -103,8 +104,7 @@ private slots:
         QVERIFY(lista->isVisible());
         QCOMPARE(lista->model()->index(0, 0).data().toString(), u"Ana Gómez\n27-1"_s);
         QCOMPARE(lista->model()->index(1, 0).data().toString(), u"Ana Sin Documento"_s);
-        QDir().mkpath(u"/tmp/shots/cat"_s);
-        d->grab().save(u"/tmp/shots/cat/cliente_buscador.png"_s);
+        QVERIFY(guardarCaptura(d, u"cliente_buscador"_s));
         // Enter has no action of its own.
         QTest::keyClick(s.en<QLineEdit>(d, "clienteBuscarInput"), Qt::Key_Return);
         QVERIFY(d->isVisible());
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(n->windowTitle(), u"Nuevo cliente"_s);
         auto* nombre = s.en<AppTextField>(n, "nuevoClienteNombre");
         nombre->lineEdit()->insert(u"  Juan Pérez  "_s); // keyClicks takes ASCII only
-        n->grab().save(u"/tmp/shots/cat/nuevo_cliente.png"_s);
+        QVERIFY(guardarCaptura(n, u"nuevo_cliente"_s));
         QTest::mouseClick(s.en<QPushButton>(n, "guardarButton"), Qt::LeftButton);
         QTRY_COMPARE(s.cambios.size(), 1);
         const ClienteModel creado = *s.cambios[0];
@@ -252,8 +252,7 @@ private slots:
     {
         for (const QSize tamano : {QSize(1280, 800), QSize(800, 700)}) {
             Selector s(ana(), tamano);
-            QDir().mkpath(u"/tmp/shots/cat"_s);
-            s.pantalla->app.grab().save(u"/tmp/shots/cat/cliente_selector_%1x%2.png"_s.arg(tamano.width()).arg(tamano.height()));
+            QVERIFY(guardarCaptura(&s.pantalla->app, u"cliente_selector_%1x%2"_s.arg(tamano.width()).arg(tamano.height())));
         }
     }
 };

@@ -21,6 +21,7 @@
 #include "support/await.h"
 #include "support/dev_api_proceso.h"
 #include "support/memory_protected_store.h"
+#include "support/captura.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -55,14 +56,10 @@ struct DevApi {
     }
 };
 
-// With ORDAVIO_SHOTS_DIR set, keeps a picture of each step of the flow.
+// A picture of each step of the flow, for a person to look at.
 void foto(QWidget* window, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("ORDAVIO_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    window->grab().save(dir + QStringLiteral("/flujo_") + name + QStringLiteral(".png"));
+    guardarCaptura(window, QStringLiteral("flujo_") + name);
 }
 
 } // namespace

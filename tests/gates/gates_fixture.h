@@ -10,6 +10,7 @@
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
 
+#include "support/captura.h"
 #include "ui/ui_sesion.h"
 
 #include <QDir>
@@ -117,14 +118,4 @@ struct GatesFixture : UiSesion {
                     {"tenant", Json{{"nombre_comercio", "Almacén La Esquina"}}}};
     }
 
-    // Saves a picture of a window when ORDAVIO_CAPTURAS names a folder.
-    static void captura(QWidget* w, const QString& nombre)
-    {
-        const QString dir = qEnvironmentVariable("ORDAVIO_CAPTURAS");
-        if (dir.isEmpty() || !w)
-            return;
-        QDir().mkpath(dir);
-        QTest::qWait(50); // let the layouts settle, as they would before the user sees them
-        w->grab().save(dir + QLatin1Char('/') + nombre + QStringLiteral(".png"));
-    }
 };

@@ -187,10 +187,10 @@ void TestActualizacion::masTardeHastaOtraBuild()
     QVERIFY(banner->isVisible());
     QVERIFY(banner->notas()->isVisible());
     QVERIFY(banner->notas()->text().count(QLatin1Char('\n')) <= 1);
-    GatesFixture::captura(f.app.get(), QStringLiteral("banner_1280x800"));
+    guardarCaptura(f.app.get(), QStringLiteral("banner_1280x800"));
     f.app->resize(800, 700);
     QTest::qWait(0);
-    GatesFixture::captura(f.app.get(), QStringLiteral("banner_800x700"));
+    guardarCaptura(f.app.get(), QStringLiteral("banner_800x700"));
 
     QTest::mouseClick(banner->findChild<QPushButton*>(QStringLiteral("actualizacionMasTarde")), Qt::LeftButton);
     QVERIFY(!banner->isVisible());
@@ -220,10 +220,10 @@ void TestActualizacion::paginaObligatoriaNoSeCierra()
     QVERIFY(!f.actualizacion()->banner()->isVisible());
     // Over the whole window.
     QCOMPARE(f.capa()->geometry(), f.app->geometry());
-    GatesFixture::captura(f.capa(), QStringLiteral("obligatoria_1280x800"));
+    guardarCaptura(f.capa(), QStringLiteral("obligatoria_1280x800"));
     f.app->resize(800, 700);
     QTRY_COMPARE(f.capa()->size(), QSize(800, 700));
-    GatesFixture::captura(f.capa(), QStringLiteral("obligatoria_800x700"));
+    guardarCaptura(f.capa(), QStringLiteral("obligatoria_800x700"));
 
     // Escape, a click and a shortcut below: nothing goes away and nothing below reacts.
     QTest::keyClick(pagina, Qt::Key_Escape);

@@ -121,14 +121,14 @@ void TestContrato::sinTildarNoEnvia()
     QVERIFY(f.ingresarComo(GatesFixture::usuario(true, kVersion)));
     QTRY_VERIFY(pantallaDe(f));
     auto* s = pantallaDe(f);
-    GatesFixture::captura(f.capa(), QStringLiteral("contrato_1280x800"));
+    guardarCaptura(f.capa(), QStringLiteral("contrato_1280x800"));
     f.app->resize(800, 700);
     QTRY_COMPARE(f.capa()->size(), QSize(800, 700));
 
     QTest::mouseClick(s->aceptarButton(), Qt::LeftButton);
     QVERIFY(s->errorVisible());
     QCOMPARE(s->checkbox()->errorText(), kError);
-    GatesFixture::captura(f.capa(), QStringLiteral("contrato_800x700_error"));
+    guardarCaptura(f.capa(), QStringLiteral("contrato_800x700_error"));
     QTest::qWait(20);
     QCOMPARE(f.server.count("POST", "/contrato/aceptar"), 0);
 

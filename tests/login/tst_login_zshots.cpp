@@ -11,6 +11,7 @@
 #include "screens/splash/splash_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "support/captura.h"
 
 #include <QDir>
 #include <QScrollArea>
@@ -25,11 +26,7 @@ class TestLoginZShots : public QObject {
             QCoreApplication::processEvents();
             const QImage image = f.app->grab().toImage();
             QCOMPARE(image.size(), size);
-            const QString dir = qEnvironmentVariable("ORDAVIO_SHOTS_DIR");
-            if (!dir.isEmpty()) {
-                QDir().mkpath(dir);
-                QVERIFY(image.save(QStringLiteral("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height())));
-            }
+            QVERIFY(guardarCaptura(image, QStringLiteral("%1_%2x%3").arg(name).arg(size.width()).arg(size.height())));
         }
     }
 

@@ -7,6 +7,7 @@
 #include "providers/offline_providers.h"
 #include "providers/sync_providers.h"
 #include "screens/home/widgets/sync_status_indicator.h"
+#include "support/captura.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -64,11 +65,6 @@ struct Entorno {
     SyncEstado estado() { return controlador()->state().estado; }
 };
 
-void guardarCaptura(QWidget& w, const QString& nombre)
-{
-    QDir().mkpath(QStringLiteral("/tmp/shots"));
-    w.grab().save(QStringLiteral("/tmp/shots/%1.png").arg(nombre));
-}
 
 } // namespace
 
@@ -128,7 +124,7 @@ private slots:
         QCOMPARE(e.controlador()->state().error, std::optional<QString>(QStringLiteral("El servidor respondió 500: caído")));
         QCOMPARE(indicador.toolTip(), QStringLiteral("Error al sincronizar: El servidor respondió 500: caído"));
         QCOMPARE(indicador.color(), QColor::fromRgba(0xFFE0505F));
-        guardarCaptura(indicador, QStringLiteral("sync_indicator_error"));
+        QVERIFY(guardarCaptura(&indicador, QStringLiteral("sync_indicator_error")));
         // The next run that starts replaces it.
         emit e.red->cambios(true);
         QTRY_COMPARE(indicador.toolTip(), QStringLiteral("Sincronizando..."));
@@ -170,7 +166,7 @@ private slots:
         QTRY_COMPARE(indicador.pendientes(), qint64(pendientes));
         QCOMPARE(indicador.toolTip(), esperado);
         QCOMPARE(indicador.sizeHint().width() > 10, pendientes > 0);
-        guardarCaptura(indicador, QStringLiteral("sync_indicator_%1").arg(pendientes));
+        QVERIFY(guardarCaptura(&indicador, QStringLiteral("sync_indicator_%1").arg(pendientes)));
     }
 
     void sinSesionNoSincroniza()

@@ -12,6 +12,7 @@
 #include "screens/home/widgets/sync_status_indicator.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
 #include "ui_sesion.h"
+#include "support/captura.h"
 
 #include <QApplication>
 #include <QDir>
@@ -262,11 +263,7 @@ private slots:
             QCoreApplication::processEvents();
             const QImage image = b.app->grab().toImage();
             QCOMPARE(image.size(), size);
-            const QString dir = qEnvironmentVariable("ORDAVIO_SHOTS_DIR");
-            if (!dir.isEmpty()) {
-                QDir().mkpath(dir);
-                QVERIFY(image.save(QStringLiteral("%1/home_%2x%3.png").arg(dir).arg(size.width()).arg(size.height())));
-            }
+            QVERIFY(guardarCaptura(image, QStringLiteral("home_%1x%2").arg(size.width()).arg(size.height())));
         }
     }
 };
