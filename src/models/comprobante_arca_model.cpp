@@ -47,10 +47,7 @@ ComprobanteArcaModel ComprobanteArcaModel::fromJson(const Json& j)
     c.caeVence = _fecha(j, "cae_vence");
     c.qrUrl = json::optionalString(j, "qr_url");
     c.error = json::optionalString(j, "error");
-    const Json* detalle = json::member(j, "iva_detalle");
-    if (detalle && !detalle->is_null()) {
-        if (!detalle->is_array())
-            throw FormatoError(QStringLiteral("Respuesta inválida del servidor: \"iva_detalle\" debería ser una lista."));
+    if (const Json* detalle = json::optionalArray(j, "iva_detalle")) {
         for (const Json& e : *detalle) {
             json::requireObject(e, "iva_detalle");
             c.ivaDetalle.append({json::requireNumber(e, "alicuota"), json::requireInt(e, "base"), json::requireInt(e, "importe")});

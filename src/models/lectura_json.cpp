@@ -6,17 +6,11 @@
 namespace lectura {
 
 namespace {
-[[noreturn]] void fallo(const char* key, const char* esperado)
-{
-    throw FormatoError(QStringLiteral("Respuesta inválida del servidor: \"%1\" debería ser %2.")
-                           .arg(QString::fromUtf8(key), QString::fromUtf8(esperado)));
-}
-
 QDateTime parsear(const QString& texto, const char* key, Zona zona)
 {
     const auto leida = parsearIso(texto);
     if (!leida)
-        fallo(key, "una fecha ISO-8601");
+        json::fail(key, "una fecha ISO-8601");
     const QDateTime& d = *leida;
     if (zona == Zona::local)
         return d.toLocalTime();
@@ -51,13 +45,13 @@ std::optional<qint64> optionalTruncado(const Json& object, const char* key)
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_number())
-        fallo(key, "un número");
+        json::fail(key, "un número");
     if (json::isInteger(*v))
         return v->get<qint64>();
     const double d = std::trunc(v->get<double>());
     // Beyond the range of a 64-bit integer the value has no sensible integer form.
     if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-        fallo(key, "un número");
+        json::fail(key, "un número");
     return qint64(d);
 }
 
@@ -73,7 +67,7 @@ const Json& requireObjeto(const Json& object, const char* key)
 {
     const Json* v = json::member(object, key);
     if (!v || !v->is_object())
-        fallo(key, "un objeto");
+        json::fail(key, "un objeto");
     return *v;
 }
 

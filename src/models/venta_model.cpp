@@ -17,9 +17,7 @@ VentaModel VentaModel::fromJson(const Json& j)
     v.vendedorNombre = lectura::optionalTextoDe(j, "vendedor", "name");
     v.clienteNombre = lectura::optionalTextoDe(j, "cliente", "nombre");
     v.motivoAnulacion = json::optionalString(j, "motivo_anulacion");
-    if (const Json* items = json::member(j, "items"); items && !items->is_null()) {
-        if (!items->is_array())
-            throw FormatoError(QStringLiteral("Respuesta inválida del servidor: \"items\" debería ser una lista."));
+    if (const Json* items = json::optionalArray(j, "items")) {
         QList<VentaItemModel> lineas;
         for (const Json& item : *items)
             lineas.append(VentaItemModel::fromJson(item));

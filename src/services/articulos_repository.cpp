@@ -110,11 +110,8 @@ QCoro::Task<QList<MovimientoStockModel>> ArticulosRepository::movimientos(QStrin
 {
     auto pedido = _api->movimientos(std::move(id));
     const ApiResponse r = co_await std::move(pedido);
-    const Json* data = json::member(r.data, "data");
-    if (!data || !data->is_array())
-        throw FormatoError(QStringLiteral("Respuesta inválida del servidor: \"data\" debería ser una lista."));
     QList<MovimientoStockModel> lista;
-    for (const Json& m : *data)
+    for (const Json& m : json::requireArray(r.data, "data"))
         lista.append(MovimientoStockModel::fromJson(m));
     co_return lista;
 }
@@ -131,10 +128,7 @@ QCoro::Task<ImportacionArticulos> ArticulosRepository::importar(QByteArray bytes
     const ApiResponse r = co_await std::move(pedido);
     ImportacionArticulos resultado;
     resultado.actualizados = json::requireInt(r.data, "actualizados");
-    const Json* codigos = json::member(r.data, "no_encontrados");
-    if (!codigos || !codigos->is_array())
-        throw FormatoError(QStringLiteral("Respuesta inválida del servidor: \"no_encontrados\" debería ser una lista."));
-    for (const Json& c : *codigos) {
+    for (const Json& c : json::requireArray(r.data, "no_encontrados")) {
         if (!c.is_string())
             throw FormatoError(QStringLiteral("Respuesta inválida del servidor: \"no_encontrados\" debería tener textos."));
         resultado.noEncontrados.append(json::str(c));

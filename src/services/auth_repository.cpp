@@ -108,11 +108,8 @@ QCoro::Task<LoginResult> AuthRepository::_resultFrom(Json body)
     const Json* seleccion = json::member(body, "requires_tenant_selection");
     // Only the JSON value true asks for a choice; "true" as a text does not.
     if (seleccion && seleccion->is_boolean() && seleccion->get<bool>()) {
-        const Json* tenants = json::member(body, "tenants");
-        if (!tenants || !tenants->is_array())
-            throw FormatoError(QStringLiteral("Respuesta inválida del servidor: \"tenants\" debería ser una lista."));
         NeedsTenantSelection result;
-        for (const Json& t : *tenants)
+        for (const Json& t : json::requireArray(body, "tenants"))
             result.tenants.append(TenantOption::fromJson(t));
         co_return LoginResult{std::move(result)};
     }

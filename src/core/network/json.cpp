@@ -2,12 +2,13 @@
 
 namespace json {
 
-namespace {
-[[noreturn]] void fail(const char* key, const char* expected)
+void fail(const char* key, const char* expected)
 {
     throw FormatoError(QStringLiteral("Respuesta inválida del servidor: \"%1\" debería ser %2.")
                            .arg(QString::fromUtf8(key), QString::fromUtf8(expected)));
 }
+
+namespace {
 const Json& present(const Json& object, const char* key, const char* expected)
 {
     const Json* v = member(object, key);
@@ -114,6 +115,24 @@ std::optional<bool> optionalBool(const Json& object, const char* key)
     if (!v->is_boolean())
         fail(key, "verdadero o falso");
     return v->get<bool>();
+}
+
+const Json& requireArray(const Json& object, const char* key)
+{
+    const Json& v = present(object, key, "una lista");
+    if (!v.is_array())
+        fail(key, "una lista");
+    return v;
+}
+
+const Json* optionalArray(const Json& object, const char* key)
+{
+    const Json* v = member(object, key);
+    if (!v || v->is_null())
+        return nullptr;
+    if (!v->is_array())
+        fail(key, "una lista");
+    return v;
 }
 
 QString textOf(const Json& value)

@@ -41,6 +41,9 @@ inline bool isInteger(const Json& v)
 // The member, or nullptr when absent. Throws when `object` is not an object.
 const Json* member(const Json& object, const char* key);
 
+// Throws the FormatoError of a member `key` that should have been `expected` ("un texto", ...).
+[[noreturn]] void fail(const char* key, const char* expected);
+
 // Strict readers of one member; they throw FormatoError naming the key.
 const Json& requireObject(const Json& value, const char* what);
 QString requireString(const Json& object, const char* key);
@@ -50,6 +53,8 @@ std::optional<qint64> optionalInt(const Json& object, const char* key);     // a
 double requireNumber(const Json& object, const char* key);
 bool requireBool(const Json& object, const char* key);
 std::optional<bool> optionalBool(const Json& object, const char* key);
+const Json& requireArray(const Json& object, const char* key);
+const Json* optionalArray(const Json& object, const char* key); // absent or null: nullptr
 
 // The text form of any value: a string as it is, anything else as JSON text.
 QString textOf(const Json& value);

@@ -15,11 +15,8 @@ struct PaginatedResponse {
     static PaginatedResponse fromJson(const Json& j, const std::function<T(const Json&)>& fromJsonT)
     {
         json::requireObject(j, "página");
-        const Json* items = json::member(j, "data");
-        if (!items || !items->is_array())
-            throw FormatoError(QStringLiteral("Respuesta inválida del servidor: \"data\" debería ser una lista."));
         PaginatedResponse page;
-        for (const Json& item : *items)
+        for (const Json& item : json::requireArray(j, "data"))
             page.data.append(fromJsonT(json::requireObject(item, "data")));
         page.currentPage = int(json::requireInt(j, "current_page"));
         page.lastPage = int(json::requireInt(j, "last_page"));
