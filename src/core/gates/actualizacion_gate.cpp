@@ -257,10 +257,7 @@ void ActualizacionGate::reconstruir()
             _pagina->mostrar(*_info);
         }
     } else if (_pagina) {
-        if (CapaBloqueante* capa = CapaBloqueante::conteniendo(_pagina))
-            capa->quitar(_pagina);
-        else
-            _pagina->deleteLater();
+        CapaBloqueante::retirar(_pagina);
         _pagina.clear();
     }
 }

@@ -97,6 +97,14 @@ void CapaBloqueante::quitar(QWidget* pagina)
     actualizar();
 }
 
+void CapaBloqueante::retirar(QWidget* pagina)
+{
+    if (CapaBloqueante* capa = conteniendo(pagina))
+        capa->quitar(pagina);
+    else if (pagina)
+        pagina->deleteLater();
+}
+
 QWidget* CapaBloqueante::paginaActual() const
 {
     QWidget* arriba = nullptr;

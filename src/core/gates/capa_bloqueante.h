@@ -23,6 +23,8 @@ public:
     void mostrar(QWidget* pagina, int nivel);
     // Takes the page away and deletes it later; the layer hides when no page is left.
     void quitar(QWidget* pagina);
+    // Takes a page away from whichever layer holds it; deleted later in any case.
+    static void retirar(QWidget* pagina);
 
     bool bloqueando() const { return !_paginas.isEmpty(); }
     QWidget* paginaActual() const;

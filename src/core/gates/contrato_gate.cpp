@@ -191,10 +191,7 @@ void ContratoGate::reconstruir()
 {
     const std::optional<QString> version = pendiente();
     if (_pantalla && (!version || *version != _pantalla->version())) {
-        if (CapaBloqueante* capa = CapaBloqueante::conteniendo(_pantalla))
-            capa->quitar(_pantalla);
-        else
-            _pantalla->deleteLater();
+        CapaBloqueante::retirar(_pantalla);
         _pantalla.clear();
     }
     if (version && !_pantalla) {
