@@ -76,7 +76,7 @@ AppScaffold::AppScaffold(ProviderContainer& container, AppScaffoldConfig config,
     _topBar = new HomeTopBar(container, _sesion->user(), [this] { _sesion->cerrarSesion(); }, this);
     connect(_sesion, &SesionActual::changed, this, [this] { _topBar->setUser(_sesion->user()); });
 
-    _sidebar = new AppSidebar(container, _section, this);
+    _sidebar = new AppSidebar(container, _sesion, _section, this);
 
     _titleBar = new QFrame(this);
     _titleBar->setObjectName(QStringLiteral("appTitleBar"));

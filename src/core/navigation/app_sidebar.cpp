@@ -57,8 +57,9 @@ void SidebarTile::paintEvent(QPaintEvent*)
                QFontMetricsF(f).elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
-AppSidebar::AppSidebar(ProviderContainer& container, std::optional<AppSection> section, QWidget* parent)
-    : QScrollArea(parent), _container(container), _section(section), _sesion(new SesionActual(container, this)),
+AppSidebar::AppSidebar(ProviderContainer& container, SesionActual* sesion, std::optional<AppSection> section,
+                       QWidget* parent)
+    : QScrollArea(parent), _container(container), _section(section), _sesion(sesion),
       _list(new QWidget), _column(new QVBoxLayout(_list))
 {
     setObjectName(QStringLiteral("appSidebar"));

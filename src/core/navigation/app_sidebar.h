@@ -30,11 +30,13 @@ private:
 };
 
 // The column of sections at the left of wide windows: "Inicio", then each visible section.
-// A tile that is not current replaces the current route with its screen.
+// A tile that is not current replaces the current route with its screen. It follows the
+// session of the screen that holds it.
 class AppSidebar : public QScrollArea {
     Q_OBJECT
 public:
-    AppSidebar(ProviderContainer& container, std::optional<AppSection> section, QWidget* parent = nullptr);
+    AppSidebar(ProviderContainer& container, SesionActual* sesion, std::optional<AppSection> section,
+               QWidget* parent = nullptr);
 
     std::optional<AppSection> section() const { return _section; }
     QList<SidebarTile*> tiles() const;
