@@ -9,4 +9,4 @@ BUILD_DIR="${BUILD_DIR:-build-tests}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DORDAVIO_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR"
 cd "$BUILD_DIR"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j "$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"

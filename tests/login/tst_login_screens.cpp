@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-Q_DECLARE_METATYPE(FakeAnswer)
-
 namespace {
 // Fills the login form and presses "Ingresar".
 void ingresar(LoginFixture& f, const QString& email, const QString& password)

@@ -9,8 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(FakeAnswer)
-
 using namespace std::chrono_literals;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "core/network/json.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QObject>
 #include <QTcpServer>
 #include <QPointer>
@@ -79,3 +80,6 @@ private:
     Handler _fallback;
     QList<QPointer<QTcpSocket>> _stalled;
 };
+
+// Data-driven tests list answers in their tables.
+Q_DECLARE_METATYPE(FakeAnswer)
