@@ -36,26 +36,6 @@ QString binDir()
     return qEnvironmentVariable("ORDAVIO_BIN_DIR");
 }
 
-// dev_api on a free port, stopped with the test.
-struct DevApi {
-    QProcess process;
-    QString baseUrl;
-
-    // Empty when it runs, else why not.
-    QString start()
-    {
-        QUrl base;
-        const QString fallo = iniciarDevApi(process, {}, base);
-        baseUrl = base.toString();
-        return fallo;
-    }
-    ~DevApi()
-    {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-};
-
 // A picture of each step of the flow, for a person to look at.
 void foto(QWidget* window, const QString& name)
 {
@@ -67,15 +47,15 @@ void foto(QWidget* window, const QString& name)
 class TestE2eLogin : public QObject {
     Q_OBJECT
 
-    DevApi api;
+    DevApiProceso api;
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(!binDir().isEmpty(), "ORDAVIO_BIN_DIR no está definida (la define CTest).");
-        const QString fallo = api.start();
+        const QString fallo = api.iniciar();
         QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
-        qputenv("ORDAVIO_API_URL", api.baseUrl.toUtf8());
+        qputenv("ORDAVIO_API_URL", api.base.toString().toUtf8());
         qputenv(Arranque::kVariablePuerto, "0");
     }
 
@@ -145,7 +125,7 @@ private slots:
         QProcess ordavio;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ORDAVIO_API_URL"), api.baseUrl);
+        env.insert(QStringLiteral("ORDAVIO_API_URL"), api.base.toString());
         env.insert(QString::fromLatin1(Arranque::kVariablePuerto), QStringLiteral("0"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ordavio.arranque.info=true"));
         ordavio.setProcessEnvironment(env);

@@ -15,22 +15,16 @@
 #include <QTest>
 
 struct DemoApi {
-    QProcess proceso;
-    QUrl base;
+    DevApiProceso api;
     ProviderContainer container;
 
-    ~DemoApi()
-    {
-        proceso.kill();
-        proceso.waitForFinished(5000);
-    }
     QString iniciar(const QStringList& args)
     {
-        if (QString error = iniciarDevApi(proceso, QStringList{QStringLiteral("--listener-port"), QStringLiteral("18888")} + args, base);
+        if (QString error = api.iniciar(QStringList{QStringLiteral("--listener-port"), QStringLiteral("18888")} + args);
             !error.isEmpty())
             return error;
         ApiClientSettings settings;
-        settings.baseUrl = base;
+        settings.baseUrl = api.base;
         container.overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(settings));
         container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(std::make_shared<MemoryProtectedStore>()));
         return {};
@@ -94,8 +88,8 @@ void TestGatesDevApi::contratoPendienteYAceptado()
 
 void TestGatesDevApi::buildInvalidaNoArranca()
 {
-    const QString bin = qEnvironmentVariable("ORDAVIO_BIN_DIR") + QStringLiteral("/tools/dev_api/dev_api");
-    if (!QFile::exists(bin))
+    const QString bin = DevApiProceso::binario();
+    if (bin.isEmpty() || !QFile::exists(bin))
         QFAIL("dev_api no está compilado");
     QProcess proceso;
     proceso.start(bin, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--version-forzada"), QStringLiteral("x")});

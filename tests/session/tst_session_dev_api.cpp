@@ -24,24 +24,18 @@ public:
     QList<QUrl> abiertas;
 };
 
+// Members end in reverse order: the application's container first, the API process last.
 struct Demo {
-    QProcess proceso;
-    QUrl base;
+    DevApiProceso api;
     std::shared_ptr<MemoryProtectedStore> store = std::make_shared<MemoryProtectedStore>();
     std::shared_ptr<DeepLinkService> escucha = std::make_shared<DeepLinkService>(0);
     std::shared_ptr<Grabadora> navegador = std::make_shared<Grabadora>();
     std::unique_ptr<ProviderContainer> container;
 
-    ~Demo()
-    {
-        container.reset();
-        proceso.kill();
-        proceso.waitForFinished(5000);
-    }
     QString iniciar()
     {
         QCoro::waitFor(escucha->initialize());
-        if (QString fallo = iniciarDevApi(proceso, {QStringLiteral("--listener-port"), QString::number(escucha->port())}, base);
+        if (QString fallo = api.iniciar({QStringLiteral("--listener-port"), QString::number(escucha->port())});
             !fallo.isEmpty())
             return fallo;
         nuevaEjecucion();
@@ -52,7 +46,7 @@ struct Demo {
     {
         container = std::make_unique<ProviderContainer>();
         ApiClientSettings settings;
-        settings.baseUrl = base;
+        settings.baseUrl = api.base;
         container->overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(settings));
         container->overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(store));
         container->overrideWithValue(deepLinkServiceProvider, escucha);

@@ -7,24 +7,45 @@
 #include <QTest>
 #include <QUrl>
 
-// Starts the stand-in API (built next to the tests) on a free port with these extra arguments
-// and waits until it says where it listens. Empty when it runs, else why not.
-inline QString iniciarDevApi(QProcess& proceso, const QStringList& args, QUrl& base)
-{
-    const QString dir = qEnvironmentVariable("ORDAVIO_BIN_DIR");
-    const QString bin = dir + QStringLiteral("/tools/dev_api/dev_api");
-    if (dir.isEmpty() || !QFile::exists(bin))
-        return QStringLiteral("dev_api no está compilado");
-    proceso.start(bin, QStringList{QStringLiteral("--port"), QStringLiteral("0")} + args);
-    const QRegularExpression linea(QStringLiteral("escuchando en (\\S+)"));
-    QString salida;
-    if (!QTest::qWaitFor(
-            [&] {
-                salida += QString::fromUtf8(proceso.readAllStandardOutput());
-                return linea.match(salida).hasMatch();
-            },
-            10000))
-        return QStringLiteral("dev_api no arrancó: ") + salida + QString::fromUtf8(proceso.readAllStandardError());
-    base = QUrl(linea.match(salida).captured(1));
-    return {};
-}
+// The stand-in API (built next to the tests) as a separate process, stopped with its owner.
+struct DevApiProceso {
+    QProcess proceso;
+    QUrl base;
+
+    DevApiProceso() = default;
+    DevApiProceso(const DevApiProceso&) = delete;
+    DevApiProceso& operator=(const DevApiProceso&) = delete;
+    ~DevApiProceso()
+    {
+        proceso.kill();
+        proceso.waitForFinished(5000);
+    }
+
+    // The dev_api program of this build, or empty when the tests run outside CTest.
+    static QString binario()
+    {
+        const QString dir = qEnvironmentVariable("ORDAVIO_BIN_DIR");
+        return dir.isEmpty() ? QString() : dir + QStringLiteral("/tools/dev_api/dev_api");
+    }
+
+    // Starts it on a free port with these extra arguments and waits until it says where it
+    // listens. Empty when it runs, else why not.
+    QString iniciar(const QStringList& args = {})
+    {
+        const QString bin = binario();
+        if (bin.isEmpty() || !QFile::exists(bin))
+            return QStringLiteral("dev_api no está compilado");
+        proceso.start(bin, QStringList{QStringLiteral("--port"), QStringLiteral("0")} + args);
+        const QRegularExpression linea(QStringLiteral("escuchando en (\\S+)"));
+        QString salida;
+        if (!QTest::qWaitFor(
+                [&] {
+                    salida += QString::fromUtf8(proceso.readAllStandardOutput());
+                    return linea.match(salida).hasMatch();
+                },
+                10000))
+            return QStringLiteral("dev_api no arrancó: ") + salida + QString::fromUtf8(proceso.readAllStandardError());
+        base = QUrl(linea.match(salida).captured(1));
+        return {};
+    }
+};

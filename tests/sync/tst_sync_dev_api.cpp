@@ -22,16 +22,15 @@ class TstSyncDevApi : public QObject {
 private slots:
     void colaOfflineLlegaYVuelveConElPull()
     {
-        QProcess proceso;
-        QUrl base;
-        const QString fallo = iniciarDevApi(proceso, {}, base);
+        DevApiProceso api;
+        const QString fallo = api.iniciar();
         if (!fallo.isEmpty())
             QSKIP(qPrintable(fallo));
 
         QTemporaryDir dir;
         auto db = std::make_shared<AppDatabase>(dir.path());
         ApiClientSettings ajustes;
-        ajustes.baseUrl = base;
+        ajustes.baseUrl = api.base;
         ajustes.connectTimeout = std::chrono::milliseconds(5000);
         ajustes.receiveTimeout = std::chrono::milliseconds(5000);
         auto client = std::make_shared<ApiClient>(ajustes);
@@ -149,9 +148,6 @@ private slots:
         await(client->put(QStringLiteral("/articulos/art-1"), sinCodigo));
         QCOMPARE(await(client->get(QStringLiteral("/articulos/exportar"))).statusCode, 200);
         QCOMPARE(await(client->get(QStringLiteral("/articulos/buscar-codigo/7790000000004"))).statusCode, 200);
-
-        proceso.terminate();
-        proceso.waitForFinished(5000);
     }
 };
 
