@@ -50,7 +50,7 @@ struct CatalogFixture {
     void articuloLocal(LocalArticulosCompanion fila) { await(db->insert(fila)); }
     std::vector<SqlRow> consulta(const QString& sql, const SqlParams& params = {})
     {
-        return await(db->run([=](Tx& tx) { return tx.query(sql, params); }));
+        return ::consulta(*db, sql, params);
     }
     qint64 contar(const QString& tabla)
     {

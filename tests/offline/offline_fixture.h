@@ -13,6 +13,12 @@
 #include <optional>
 #include <variant>
 
+// The rows of a query, run on the database's own worker.
+inline std::vector<SqlRow> consulta(AppDatabase& db, const QString& sql, const SqlParams& params = {})
+{
+    return await(db.run([=](Tx& tx) { return tx.query(sql, params); }));
+}
+
 // The first column of the first row of a query on the file, read with a separate connection.
 inline SqlValue scalar(const QString& path, const QString& sql, const SqlParams& params = {})
 {

@@ -34,7 +34,7 @@ struct SyncFixture {
     }
     std::vector<SqlRow> consulta(const QString& sql, const SqlParams& params = {})
     {
-        return await(db->run([=](Tx& tx) { return tx.query(sql, params); }));
+        return ::consulta(*db, sql, params);
     }
     SqlValue valor(const QString& sql, const SqlParams& params = {})
     {

@@ -46,9 +46,7 @@ private slots:
                                                                 [] { return QByteArray("maquina-1"); }),
                          client};
 
-        const auto filas = [&](const QString& sql) {
-            return await(db->run([sql](Tx& tx) { return tx.query(sql); }));
-        };
+        const auto filas = [&](const QString& sql) { return consulta(*db, sql); };
         const auto cuantas = [&](const QString& tabla) { return filas(QStringLiteral("SELECT id FROM ") + tabla).size(); };
         const auto stockLocal = [&](const QString& id) {
             return filas(QStringLiteral("SELECT stock_actual FROM local_articulos WHERE id = '%1'").arg(id)).front().values().front().toString().toLongLong();
