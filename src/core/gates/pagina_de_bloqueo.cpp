@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
+#include "screens/login/widgets/login_widgets.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -10,11 +11,8 @@
 
 QLabel* textoDeBloqueo(const QString& texto, qreal size, QWidget* parent)
 {
-    auto* label = new QLabel(texto, parent);
-    label->setWordWrap(true);
+    QLabel* label = textoSecundario(texto, size, parent);
     label->setAlignment(Qt::AlignHCenter);
-    label->setFont(AppTheme::font(size));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor(AppColors::lavender).name()));
     return label;
 }
 
@@ -39,12 +37,9 @@ PaginaDeBloqueo::PaginaDeBloqueo(const QString& icono, const QString& titulo, QW
     _columna->addWidget(icon);
     _columna->addSpacing(20);
 
-    auto* title = new QLabel(titulo, columna);
+    QLabel* title = tituloDeFormulario(titulo, columna);
     title->setObjectName(QStringLiteral("paginaTitulo"));
-    title->setWordWrap(true);
     title->setAlignment(Qt::AlignHCenter);
-    title->setFont(AppTheme::font(24, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
     _columna->addWidget(title);
     _columna->addSpacing(12);
 
