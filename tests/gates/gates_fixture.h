@@ -11,6 +11,7 @@
 #include "providers/offline_providers.h"
 
 #include "support/captura.h"
+#include "support/recording_url_opener.h"
 #include "ui/ui_sesion.h"
 
 #include <QDir>
@@ -21,22 +22,10 @@
 #include <QTest>
 #include <QGuiApplication>
 
-// The browser as the tests see it: records what was asked, opens or refuses as told.
-class GatesUrlOpener : public UrlOpener {
-public:
-    bool openUrl(const QUrl& url) override
-    {
-        opened.append(url);
-        return abrir && esWeb(url);
-    }
-    QList<QUrl> opened;
-    bool abrir = true;
-};
-
 // The real session over the fake API, the main window with both gates installed, a clock the
 // test moves by hand and short timers.
 struct GatesFixture : UiSesion {
-    std::shared_ptr<GatesUrlOpener> opener = std::make_shared<GatesUrlOpener>();
+    std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
     std::unique_ptr<MainApp> app;
     Gates gates;
     QDateTime ahora = QDateTime(QDate(2026, 3, 2), QTime(10, 0));

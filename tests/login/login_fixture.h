@@ -11,21 +11,11 @@
 #include "providers/offline_providers.h"
 
 #include "support/await.h"
+#include "support/recording_url_opener.h"
 #include "ui/ui_sesion.h"
 
 #include <QLineEdit>
 #include <QTest>
-
-// The browser, as the tests see it: records what was asked to open.
-class RecordingUrlOpener : public UrlOpener {
-public:
-    bool openUrl(const QUrl& url) override
-    {
-        opened.append(url);
-        return esWeb(url);
-    }
-    QList<QUrl> opened;
-};
 
 // The real session layers (UiSesion), a listener on a free port and the main window with an
 // empty route stack.

@@ -1,5 +1,6 @@
 #include "services/deep_link_service.h"
 #include "services/google_auth_service.h"
+#include "support/recording_url_opener.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -71,17 +72,6 @@ bool muestra(const Pagina& p, const QString& titulo, const QString& parrafo)
     return p.status == 200 && p.contentType == "text/html; charset=utf-8"
         && p.body.contains(QStringLiteral("<h2>%1</h2><p>%2</p>").arg(titulo, parrafo));
 }
-
-class Grabadora : public UrlOpener {
-public:
-    bool openUrl(const QUrl& url) override
-    {
-        abiertas << url;
-        return responde;
-    }
-    QList<QUrl> abiertas;
-    bool responde = true;
-};
 
 } // namespace
 
@@ -273,34 +263,34 @@ void TestSessionDeepLink::htmlDocument()
 
 void TestSessionDeepLink::signInOpensTheApiPageAndWaits()
 {
-    auto grabadora = std::make_shared<Grabadora>();
+    auto grabadora = std::make_shared<RecordingUrlOpener>();
     auto listener = std::make_shared<DeepLinkService>(0);
     GoogleAuthService google(QUrl(QStringLiteral("https://api.ejemplo.com/api/")), grabadora, listener);
     QVERIFY(!listener->esperando());
     QCoro::waitFor(google.signInDesktop());
-    QCOMPARE(grabadora->abiertas, QList<QUrl>{QUrl(QStringLiteral("https://api.ejemplo.com/api/auth/google/redirect?producto=ordavio"))});
+    QCOMPARE(grabadora->opened, QList<QUrl>{QUrl(QStringLiteral("https://api.ejemplo.com/api/auth/google/redirect?producto=ordavio"))});
     QVERIFY(listener->esperando());
 }
 
 void TestSessionDeepLink::signInRefusesNonWebAddress()
 {
-    auto grabadora = std::make_shared<Grabadora>();
+    auto grabadora = std::make_shared<RecordingUrlOpener>();
     auto listener = std::make_shared<DeepLinkService>(0);
     GoogleAuthService google(QUrl(QStringLiteral("file:///etc/passwd")), grabadora, listener);
     QCoro::waitFor(google.signInDesktop());
-    QVERIFY(grabadora->abiertas.isEmpty());
+    QVERIFY(grabadora->opened.isEmpty());
     QVERIFY(!listener->esperando());
     QVERIFY(!DesktopUrlOpener().openUrl(QUrl(QStringLiteral("file:///tmp/x"))));
 }
 
 void TestSessionDeepLink::browserThatDoesNotOpenStopsTheWait()
 {
-    auto grabadora = std::make_shared<Grabadora>();
-    grabadora->responde = false;
+    auto grabadora = std::make_shared<RecordingUrlOpener>();
+    grabadora->abrir = false;
     auto listener = std::make_shared<DeepLinkService>(0);
     GoogleAuthService google(QUrl(QStringLiteral("http://127.0.0.1:8787/api")), grabadora, listener);
     QCoro::waitFor(google.signInDesktop());
-    QCOMPARE(grabadora->abiertas.size(), 1);
+    QCOMPARE(grabadora->opened.size(), 1);
     QVERIFY(!listener->esperando());
 }
 

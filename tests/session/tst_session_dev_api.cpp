@@ -5,6 +5,7 @@
 #include "support/await.h"
 #include "support/dev_api_proceso.h"
 #include "support/memory_protected_store.h"
+#include "support/recording_url_opener.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,22 +15,12 @@
 // The whole session against the stand-in API program, including the browser sign-in.
 namespace {
 
-class Grabadora : public UrlOpener {
-public:
-    bool openUrl(const QUrl& url) override
-    {
-        abiertas << url;
-        return true;
-    }
-    QList<QUrl> abiertas;
-};
-
 // Members end in reverse order: the application's container first, the API process last.
 struct Demo {
     DevApiProceso api;
     std::shared_ptr<MemoryProtectedStore> store = std::make_shared<MemoryProtectedStore>();
     std::shared_ptr<DeepLinkService> escucha = std::make_shared<DeepLinkService>(0);
-    std::shared_ptr<Grabadora> navegador = std::make_shared<Grabadora>();
+    std::shared_ptr<RecordingUrlOpener> navegador = std::make_shared<RecordingUrlOpener>();
     std::unique_ptr<ProviderContainer> container;
 
     QString iniciar()
@@ -144,12 +135,12 @@ void TestSessionDevApi::browserSignIn()
     auto c = demo.controller();
     demo.escucha->onToken = [c](const QString& token) { c->completeGoogleLoginDesktop(token); };
     await(c->loginWithGoogleDesktop());
-    QCOMPARE(demo.navegador->abiertas.size(), 1);
-    QCOMPARE(demo.navegador->abiertas[0].path(), QStringLiteral("/api/auth/google/redirect"));
+    QCOMPARE(demo.navegador->opened.size(), 1);
+    QCOMPARE(demo.navegador->opened[0].path(), QStringLiteral("/api/auth/google/redirect"));
 
     // The person picks the administrator on the API's page; the browser follows the redirect.
     QNetworkAccessManager browser;
-    QNetworkRequest request(demo.navegador->abiertas[0].resolved(QUrl(QStringLiteral("demo/u-1"))));
+    QNetworkRequest request(demo.navegador->opened[0].resolved(QUrl(QStringLiteral("demo/u-1"))));
     std::unique_ptr<QNetworkReply> reply(browser.get(request));
     QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
     QVERIFY(reply->readAll().contains("Listo"));
