@@ -66,10 +66,7 @@ public:
     bool paginaVisible() const;
     ActualizacionBanner* banner() const { return _banner; }
     QWidget* pagina() const;
-    QWidget* contenido() const { return _contenido; }
     bool ocupado() const { return _ocupado; }
-    const std::optional<InfoVersion>& info() const { return _info; }
-    const std::optional<int>& postergada() const { return _postergada; }
 
     // One check; does nothing while another runs. Never throws.
     QCoro::Task<void> _consultar();

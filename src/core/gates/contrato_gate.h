@@ -63,7 +63,6 @@ public:
     // The pending version the screen shows, or none.
     std::optional<QString> pendiente() const;
     ContratoScreen* pantalla() const { return _pantalla; }
-    QWidget* contenido() const { return _contenido; }
     int ticks() const { return _ticks; }
     QTimer* timer() { return &_timer; }
 

@@ -142,11 +142,6 @@ bool AppScaffold::isWide() const
     return esVentanaAncha(this);
 }
 
-void AppScaffold::setTitle(const QString& title)
-{
-    _title->setText(title);
-}
-
 bool AppScaffold::keyboardOpen() const
 {
     const QInputMethod* im = QGuiApplication::inputMethod();

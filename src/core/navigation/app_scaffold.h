@@ -38,10 +38,7 @@ public:
     bool isWide() const;
     std::optional<AppSection> section() const { return _section; }
     QWidget* body() const { return _body; }
-    HomeTopBar* topBar() const { return _topBar; }
     AppSidebar* sidebar() const { return _sidebar; }
-    QFrame* titleBar() const { return _titleBar; }
-    void setTitle(const QString& title);
 
     static constexpr int kMaxContentWidth = 1400;
 

@@ -164,13 +164,6 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     updateError();
 }
 
-void AppTextField::setLabel(const QString& label)
-{
-    _label = label;
-    _edit->setAccessibleName(label);
-    _frame->update();
-}
-
 void AppTextField::setOculto(bool oculto)
 {
     _edit->setEchoMode(oculto ? QLineEdit::Password : QLineEdit::Normal);

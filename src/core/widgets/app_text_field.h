@@ -36,7 +36,6 @@ public:
     QString text() const { return _edit->text(); }
     void setText(const QString& text) { _edit->setText(text); }
 
-    void setLabel(const QString& label);
     QString label() const { return _label; }
     void setOculto(bool oculto);
     bool oculto() const { return _edit->echoMode() != QLineEdit::Normal; }

@@ -9,7 +9,6 @@ class CompanyTitle : public QWidget {
 public:
     CompanyTitle(qreal size, qreal fontSize, bool withText, QWidget* parent = nullptr);
 
-    qreal logoSize() const { return _size; }
     bool withText() const { return _withText; }
     // The scale the row is drawn at in the current width (1 when it fits).
     qreal scale() const;

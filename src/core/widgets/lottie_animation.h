@@ -20,7 +20,6 @@ public:
 
     bool isValid() const { return bool(_animation); }
     int totalFrames() const;
-    int currentFrame() const { return _frame; }
     void start();
     void stop();
     bool isRunning() const { return _timer.isActive(); }

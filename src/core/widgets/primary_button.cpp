@@ -25,13 +25,6 @@ PrimaryButton::PrimaryButton(const QString& label, std::function<void()> onPress
     sync();
 }
 
-void PrimaryButton::setLabel(const QString& label)
-{
-    setText(label);
-    setAccessibleName(label);
-    update();
-}
-
 void PrimaryButton::setOnPressed(std::function<void()> onPressed)
 {
     _onPressed = std::move(onPressed);

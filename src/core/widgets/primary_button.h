@@ -12,10 +12,8 @@ class PrimaryButton : public QAbstractButton {
 public:
     PrimaryButton(const QString& label, std::function<void()> onPressed, bool busy = false, QWidget* parent = nullptr);
 
-    void setLabel(const QString& label);
     QString label() const { return text(); }
     void setOnPressed(std::function<void()> onPressed);
-    bool hasAction() const { return bool(_onPressed); }
     void setBusy(bool busy);
     bool busy() const { return _busy; }
 

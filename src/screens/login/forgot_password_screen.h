@@ -20,7 +20,6 @@ public:
 
     bool enviado() const { return _enviado; }
     bool ocupado() const { return _ocupado; }
-    AuthLayout* layoutDeAuth() const { return _layout; }
 
 private:
     void _enviar();

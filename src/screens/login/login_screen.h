@@ -22,7 +22,6 @@ public:
     explicit LoginScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
-    AuthLayout* layoutDeAuth() const { return _layout; }
 
 private:
     void _submit();

@@ -18,7 +18,6 @@ public:
     explicit SelectBusinessScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~SelectBusinessScreen() override;
 
-    AuthLayout* layoutDeAuth() const { return _layout; }
 
 protected:
     bool event(QEvent* e) override;

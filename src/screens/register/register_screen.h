@@ -24,8 +24,6 @@ class RegisterScreen : public QWidget {
 public:
     explicit RegisterScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-    AuthLayout* layoutDeAuth() const { return _layout; }
-    const std::optional<ValidationErrors>& errores() const { return _errores; }
 
 private:
     struct Campo {

@@ -56,7 +56,7 @@ protected:
 } // namespace
 
 AuthLayout::AuthLayout(QWidget* child, bool mostrarVolver, bool mostrarMarca, QWidget* parent)
-    : QWidget(parent), _child(child), _mostrarMarca(mostrarMarca)
+    : QWidget(parent), _mostrarMarca(mostrarMarca)
 {
     setObjectName(QStringLiteral("authLayout"));
     AppTheme::dark().applyTo(this);

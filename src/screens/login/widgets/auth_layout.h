@@ -16,9 +16,6 @@ public:
     // Fills `parent` (the screen) when it has no layout yet.
     AuthLayout(QWidget* child, bool mostrarVolver, bool mostrarMarca, QWidget* parent = nullptr);
 
-    QWidget* child() const { return _child; }
-    bool mostrarVolver() const { return _volver != nullptr; }
-    bool mostrarMarca() const { return _mostrarMarca; }
     // True while the brand panel is shown beside the form.
     bool esAncho() const;
     QToolButton* volverButton() const { return _volver; }
@@ -31,7 +28,6 @@ protected:
 private:
     void updateLayout();
 
-    QWidget* _child;
     bool _mostrarMarca;
     QWidget* _panel;
     QScrollArea* _scroll;
