@@ -40,6 +40,14 @@ MainApp* MainApp::crearRaiz(ProviderContainer& container)
     return root;
 }
 
+MainApp* MainApp::of(const QWidget* w)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (auto* m = qobject_cast<const MainApp*>(p))
+            return const_cast<MainApp*>(m);
+    return nullptr;
+}
+
 void MainApp::addOverlay(QWidget* overlay)
 {
     overlay->setParent(this);

@@ -19,6 +19,8 @@ public:
     // The application's root as start-up runs it: the light theme and the locale on the whole
     // application, the update and contract gates around the routes, the splash as the first route.
     static MainApp* crearRaiz(ProviderContainer& container);
+    // The main window that holds `w`, or null outside one.
+    static MainApp* of(const QWidget* w);
 
     Navigator* navigator() const { return _navigator; }
     SnackBar* snackBar() const { return _snackBar; }

@@ -72,8 +72,6 @@ void Navigator::removeRoute(QWidget* route)
 
 Navigator* Navigator::of(const QWidget* w)
 {
-    for (const QWidget* p = w; p; p = p->parentWidget())
-        if (auto* m = qobject_cast<const MainApp*>(p))
-            return m->navigator();
-    return nullptr;
+    const MainApp* m = MainApp::of(w);
+    return m ? m->navigator() : nullptr;
 }

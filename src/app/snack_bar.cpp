@@ -39,11 +39,8 @@ void SnackBar::place()
 
 void SnackBar::show(const QWidget* w, const QString& text)
 {
-    for (const QWidget* p = w; p; p = p->parentWidget())
-        if (auto* m = qobject_cast<const MainApp*>(p)) {
-            m->snackBar()->showMessage(text);
-            return;
-        }
+    if (const MainApp* m = MainApp::of(w))
+        m->snackBar()->showMessage(text);
 }
 
 namespace {
