@@ -1,6 +1,7 @@
 #include "screens/home/home_screen.h"
 
 #include "app/navigator.h"
+#include "core/navigation/app_scaffold.h"
 #include "core/navigation/app_section.h"
 #include "core/navigation/sesion_actual.h"
 #include "core/theme/app_theme.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kCardMinWidth = 190;
 constexpr int kGap = 16;
-constexpr int kMaxWidth = 1400;
 
 // A section of the home grid: its icon on a tint of its colour, and its label.
 class SectionCard : public QAbstractButton {
@@ -86,7 +86,7 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
     auto* centre = new QHBoxLayout(outer);
     centre->setContentsMargins(32, 28, 32, 32);
     _page = new QWidget(outer);
-    _page->setMaximumWidth(kMaxWidth);
+    _page->setMaximumWidth(AppScaffold::kMaxContentWidth);
     centre->addWidget(_page);
     scroll->setWidget(outer);
 
@@ -144,7 +144,7 @@ void HomeScreen::rebuild()
 
 void HomeScreen::relayout()
 {
-    const int available = qMin(kMaxWidth, width() - 64);
+    const int available = qMin(AppScaffold::kMaxContentWidth, width() - 64);
     const int columns = qBound(1, (available + kGap) / (kCardMinWidth + kGap), 5);
     if (columns == _columns)
         return;
