@@ -35,22 +35,8 @@ qint64 saldo(const Cliente& c)
 
 void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
 {
-    // Wraps a handler that needs the business's catalogue; 401 without a session.
-    auto conCatalogo = [&negocios](auto handler) {
-        return [&negocios, handler](const QHttpServerRequest& request) -> QHttpServerResponse {
-            Negocio* c = negocios.de(request);
-            return c ? handler(*c, request) : http::unauthenticated();
-        };
-    };
-    auto conCatalogoId = [&negocios](auto handler) {
-        return [&negocios, handler](const QString& id, const QHttpServerRequest& request) -> QHttpServerResponse {
-            Negocio* c = negocios.de(request);
-            return c ? handler(*c, id, request) : http::unauthenticated();
-        };
-    };
-
     // ---- articles (the fixed paths before "/api/articulos/<id>") ----
-    server.route("/api/articulos/exportar", Method::Get, conCatalogo([](Negocio& c, const QHttpServerRequest&) {
+    server.route("/api/articulos/exportar", Method::Get, negocios.conNegocio([](Negocio& c, const QHttpServerRequest&) {
         QByteArray csv = "codigo_barras;descripcion;precio_venta\n";
         for (const auto& a : c.articulos)
             csv += http::raw(a.datos, "codigo_barras").value_or(QString()).toUtf8() + ';' +
@@ -59,17 +45,14 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
         return QHttpServerResponse("text/csv", csv);
     }));
     server.route("/api/articulos/actualizar-precios-masivo", Method::Post,
-                 conCatalogo([](Negocio& c, const QHttpServerRequest& request) {
-                     const auto body = http::body(request);
-                     if (!body)
-                         return http::noJson();
-                     const auto campo = http::text(*body, "campo"), tipo = http::text(*body, "tipo");
+                 negocios.conCuerpo([](Negocio& c, const Json& body) {
+                     const auto campo = http::text(body, "campo"), tipo = http::text(body, "tipo");
                      if (!campo || (*campo != QLatin1String("precio_venta") && *campo != QLatin1String("precio_costo")))
                          return http::invalid({{"campo", QStringLiteral("Elegí el precio a cambiar.")}});
-                     const auto valor = http::integer(*body, "valor");
+                     const auto valor = http::integer(body, "valor");
                      if (!tipo || !valor)
                          return http::invalid({{"valor", QStringLiteral("Ingresá un valor entero.")}});
-                     const auto marca = http::text(*body, "marca"), rubro = http::text(*body, "rubro");
+                     const auto marca = http::text(body, "marca"), rubro = http::text(body, "rubro");
                      int cambiados = 0;
                      for (auto& a : c.articulos) {
                          if ((marca && !contiene(a.datos, "marca", *marca)) || (rubro && !contiene(a.datos, "rubro", *rubro)))
@@ -83,7 +66,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      return http::json(Json{{"actualizados", cambiados}});
                  }));
     server.route("/api/articulos/buscar-codigo/<arg>", Method::Get,
-                 conCatalogoId([](Negocio& c, const QString& codigo, const QHttpServerRequest&) {
+                 negocios.conNegocioId([](Negocio& c, const QString& codigo, const QHttpServerRequest&) {
                      for (const auto& a : c.articulos)
                          if (http::raw(a.datos, "codigo_barras") == codigo)
                              return http::json(Json{{"origen", "comercio"}, {"articulo", articuloJson(a)}});
@@ -93,7 +76,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      return noEncontrado();
                  }));
     server.route("/api/articulos/<arg>/movimientos", Method::Get,
-                 conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
+                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      Articulo* a = c.articulo(id);
                      if (!a)
                          return noEncontrado();
@@ -103,7 +86,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      return http::json(Json{{"data", data}});
                  }));
     server.route("/api/articulos/<arg>/ajustar-stock", Method::Post,
-                 conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
+                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
                      Articulo* a = c.articulo(id);
                      if (!a)
                          return noEncontrado();
@@ -114,12 +97,12 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      moverStock(c, *a, *cantidad, QStringLiteral("ajuste"), http::raw(*body, "nota"));
                      return http::json(articuloJson(*a));
                  }));
-    server.route("/api/articulos/<arg>", Method::Get, conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
+    server.route("/api/articulos/<arg>", Method::Get, negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      Articulo* a = c.articulo(id);
                      return a ? http::json(articuloJson(*a)) : noEncontrado();
                  }));
     server.route("/api/articulos/<arg>", Method::Put,
-                 conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
+                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
                      Articulo* a = c.articulo(id);
                      if (!a)
                          return noEncontrado();
@@ -129,7 +112,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      aplicarArticulo(*a, *body);
                      return http::json(articuloJson(*a));
                  }));
-    server.route("/api/articulos", Method::Get, conCatalogo([](Negocio& c, const QHttpServerRequest& request) {
+    server.route("/api/articulos", Method::Get, negocios.conNegocio([](Negocio& c, const QHttpServerRequest& request) {
                      const QString search = request.query().queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
                      Json items = Json::array();
                      for (const auto& a : c.articulos)
@@ -139,24 +122,21 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                                  items.push_back(articuloJson(a));
                      return http::json(pagina(items));
                  }));
-    server.route("/api/articulos", Method::Post, conCatalogo([](Negocio& c, const QHttpServerRequest& request) {
-                     const auto body = http::body(request);
-                     if (!body)
-                         return http::noJson();
-                     if (!http::text(*body, "descripcion"))
+    server.route("/api/articulos", Method::Post, negocios.conCuerpo([](Negocio& c, const Json& body) {
+                     if (!http::text(body, "descripcion"))
                          return http::invalid({{"descripcion", QStringLiteral("La descripción es obligatoria.")}});
-                     if (!http::integer(*body, "precio_venta"))
+                     if (!http::integer(body, "precio_venta"))
                          return http::invalid({{"precio_venta", QStringLiteral("El precio de venta es obligatorio.")}});
                      Articulo nuevo;
                      nuevo.datos = Json{{"id", c.nuevoId("art-").toStdString()}, {"precio_costo", 0}, {"stock_actual", 0}, {"activo", true}};
-                     aplicarArticulo(nuevo, *body);
+                     aplicarArticulo(nuevo, body);
                      c.articulos.append(nuevo);
                      return http::json(articuloJson(c.articulos.last()), 201);
                  }));
 
     // ---- customers ----
     server.route("/api/clientes/<arg>/cuenta-corriente", Method::Get,
-                 conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
+                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      Cliente* cl = c.cliente(id);
                      if (!cl)
                          return noEncontrado();
@@ -170,7 +150,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                                             {"movimientos", pagina(movimientos)}});
                  }));
     server.route("/api/clientes/<arg>/estadisticas", Method::Get,
-                 conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
+                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      Cliente* cl = c.cliente(id);
                      if (!cl)
                          return noEncontrado();
@@ -183,7 +163,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                                             {"anio", {{"total", compras}, {"cantidad", compras ? 1 : 0}}}});
                  }));
     server.route("/api/clientes/<arg>/ventas", Method::Get,
-                 conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
+                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      if (!c.cliente(id))
                          return noEncontrado();
                      Json ventas = Json::array();
@@ -193,7 +173,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      return http::json(pagina(ventas));
                  }));
     server.route("/api/clientes/<arg>/pagos", Method::Post,
-                 conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
+                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
                      Cliente* cl = c.cliente(id);
                      if (!cl)
                          return noEncontrado();
@@ -205,12 +185,12 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                                         http::raw(*body, "nota"), QDateTime::currentDateTimeUtc()});
                      return http::json(Json{{"saldo", saldo(*cl)}});
                  }));
-    server.route("/api/clientes/<arg>", Method::Get, conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
+    server.route("/api/clientes/<arg>", Method::Get, negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      Cliente* cl = c.cliente(id);
                      return cl ? http::json(cl->datos) : noEncontrado();
                  }));
     server.route("/api/clientes/<arg>", Method::Put,
-                 conCatalogoId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
+                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
                      Cliente* cl = c.cliente(id);
                      if (!cl)
                          return noEncontrado();
@@ -220,7 +200,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      aplicarCliente(*cl, *body);
                      return http::json(cl->datos);
                  }));
-    server.route("/api/clientes", Method::Get, conCatalogo([](Negocio& c, const QHttpServerRequest& request) {
+    server.route("/api/clientes", Method::Get, negocios.conNegocio([](Negocio& c, const QHttpServerRequest& request) {
                      const QString search = request.query().queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
                      Json items = Json::array();
                      for (const auto& cl : c.clientes)
@@ -228,14 +208,11 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                              items.push_back(cl.datos);
                      return http::json(pagina(items));
                  }));
-    server.route("/api/clientes", Method::Post, conCatalogo([](Negocio& c, const QHttpServerRequest& request) {
-                     const auto body = http::body(request);
-                     if (!body)
-                         return http::noJson();
-                     if (!http::text(*body, "nombre"))
+    server.route("/api/clientes", Method::Post, negocios.conCuerpo([](Negocio& c, const Json& body) {
+                     if (!http::text(body, "nombre"))
                          return http::invalid({{"nombre", QStringLiteral("El nombre es obligatorio.")}});
                      // A customer created offline keeps the id the device gave it.
-                     const auto idCliente = http::text(*body, "id");
+                     const auto idCliente = http::text(body, "id");
                      // Replayed after an answer that never arrived: the customer is already here.
                      if (idCliente)
                          if (Cliente* existente = c.cliente(*idCliente))
@@ -246,7 +223,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                                         {"porcentaje_descuento", 0},
                                         {"activo", true},
                                         {"limite_cuenta_corriente", nullptr}};
-                     aplicarCliente(nuevo, *body);
+                     aplicarCliente(nuevo, body);
                      c.clientes.append(nuevo);
                      return http::json(nuevo.datos, 201);
                  }));

@@ -84,6 +84,33 @@ public:
     // The business of the request's session, or none without one.
     Negocio* de(const QHttpServerRequest& request);
 
+    // Route handlers that need the request's business: 401 without a session.
+    template <class F>
+    auto conNegocio(F handler)
+    {
+        return [this, handler](const QHttpServerRequest& request) -> QHttpServerResponse {
+            Negocio* n = de(request);
+            return n ? handler(*n, request) : http::unauthenticated();
+        };
+    }
+    template <class F>
+    auto conNegocioId(F handler)
+    {
+        return [this, handler](const QString& id, const QHttpServerRequest& request) -> QHttpServerResponse {
+            Negocio* n = de(request);
+            return n ? handler(*n, id, request) : http::unauthenticated();
+        };
+    }
+    // ...that also need a JSON object as the body: then 400 without one.
+    template <class F>
+    auto conCuerpo(F handler)
+    {
+        return conNegocio([handler](Negocio& n, const QHttpServerRequest& request) -> QHttpServerResponse {
+            const auto body = http::body(request);
+            return body ? handler(n, *body) : http::noJson();
+        });
+    }
+
 private:
     DemoShop& _shop;
     QHash<QString, Negocio> _negocios;

@@ -139,23 +139,7 @@ qint64 montoCalculado(const Negocio& n, const Registro& caja)
 
 void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
 {
-    // Wraps a handler that needs the business and a JSON body; 401 without a session.
-    auto conNegocio = [&negocios](auto handler) {
-        return [&negocios, handler](const QHttpServerRequest& request) -> QHttpServerResponse {
-            Negocio* n = negocios.de(request);
-            if (!n)
-                return http::unauthenticated();
-            const auto body = http::body(request);
-            if (!body)
-                return http::noJson();
-            return handler(*n, *body);
-        };
-    };
-
-    server.route("/api/sync/pull", Method::Get, [&negocios](const QHttpServerRequest& request) -> QHttpServerResponse {
-        Negocio* n = negocios.de(request);
-        if (!n)
-            return http::unauthenticated();
+    server.route("/api/sync/pull", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest& request) {
         // Every record changed at or after "since": an edge twice is harmless, a missed change is not.
         QDateTime since;
         if (request.query().hasQueryItem(QStringLiteral("since"))) {
@@ -168,19 +152,19 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
         const auto cambio = [&](const Registro& r) { return !since.isValid() || r.cambiado >= since; };
         Json articulos = Json::array(), clientes = Json::array(), cajas = Json::array(), movimientos = Json::array(),
              ventas = Json::array(), items = Json::array();
-        for (const Articulo& a : n->articulos)
+        for (const Articulo& a : n.articulos)
             if (cambio(a))
                 articulos.push_back(articuloJson(a, servidor));
-        for (const Cliente& c : n->clientes)
+        for (const Cliente& c : n.clientes)
             if (cambio(c))
                 clientes.push_back(c.datos);
-        for (const Registro& c : n->cajas)
+        for (const Registro& c : n.cajas)
             if (cambio(c))
                 cajas.push_back(c.datos);
-        for (const Registro& m : n->cajaMovimientos)
+        for (const Registro& m : n.cajaMovimientos)
             if (cambio(m))
                 movimientos.push_back(m.datos);
-        for (const Registro& v : n->ventas)
+        for (const Registro& v : n.ventas)
             if (cambio(v)) {
                 ventas.push_back(ventaResumen(v.datos));
                 for (Json& l : itemsResumen(v.datos))
@@ -189,8 +173,8 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
         Json changes{{"articulos", articulos}, {"clientes", clientes}, {"cajas", cajas},
                      {"caja_movimientos", movimientos}, {"ventas", ventas}, {"venta_items", items}};
         return http::json(Json{{"server_time", iso(servidor).toStdString()}, {"changes", changes}});
-    });
-    server.route("/api/sync/push", Method::Post, conNegocio([](Negocio& n, const Json& body) {
+    }));
+    server.route("/api/sync/push", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) {
                      const auto it = body.find("changes");
                      if (it == body.end() || !it->is_object())
                          return http::invalid({{"changes", QStringLiteral("Faltan los cambios.")}});
@@ -204,7 +188,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                      return http::json(Json{{"ok", true}, {"server_time", iso(ahora()).toStdString()}});
                  }));
 
-    server.route("/api/ventas", Method::Post, conNegocio([](Negocio& n, const Json& body) -> QHttpServerResponse {
+    server.route("/api/ventas", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) -> QHttpServerResponse {
                      // A replay of a sale already here gets the same sale back, once.
                      if (const auto id = http::text(body, "id"))
                          if (const Registro* existente = n.venta(*id))
@@ -219,7 +203,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                      return http::json(venta.datos, 201);
                  }));
 
-    server.route("/api/caja/abrir", Method::Post, conNegocio([](Negocio& n, const Json& body) {
+    server.route("/api/caja/abrir", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) {
                      const auto monto = http::integer(body, "monto_inicial");
                      if (!monto || *monto < 0)
                          return http::invalid({{"monto_inicial", QStringLiteral("El monto inicial no es válido.")}});
@@ -249,7 +233,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                      n.cajas.append(caja);
                      return http::json(caja.datos, 201);
                  }));
-    server.route("/api/caja/movimiento", Method::Post, conNegocio([](Negocio& n, const Json& body) {
+    server.route("/api/caja/movimiento", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) {
                      const auto tipo = http::text(body, "tipo");
                      const auto monto = http::integer(body, "monto");
                      if (!tipo || (*tipo != QLatin1String("ingreso") && *tipo != QLatin1String("retiro")))
@@ -275,7 +259,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                      n.cajaMovimientos.append(movimiento);
                      return http::json(movimiento.datos, 201);
                  }));
-    server.route("/api/caja/cerrar", Method::Post, conNegocio([](Negocio& n, const Json& body) {
+    server.route("/api/caja/cerrar", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) {
                      const auto monto = http::integer(body, "monto_final_declarado");
                      if (!monto || *monto < 0)
                          return http::invalid({{"monto_final_declarado", QStringLiteral("El monto declarado no es válido.")}});
