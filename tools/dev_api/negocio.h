@@ -60,6 +60,7 @@ struct Negocio {
     Articulo* articulo(const QString& id) { return buscar(articulos, id); }
     Cliente* cliente(const QString& id) { return buscar(clientes, id); }
     Registro* venta(const QString& id) { return buscar(ventas, id); }
+    Registro* caja(const QString& id) { return buscar(cajas, id); }
     Registro* cajaMovimiento(const QString& id) { return buscar(cajaMovimientos, id); }
     // The register this device has open, if any.
     Registro* cajaAbierta(const QString& deviceId);

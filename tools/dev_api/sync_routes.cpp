@@ -214,10 +214,8 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                              return http::json(abierta->datos);
                          return http::invalid({{"caja", QStringLiteral("Ya hay una caja abierta en este dispositivo.")}});
                      }
-                     if (id)
-                         for (const Registro& c : n.cajas)
-                             if (c.id() == *id)
-                                 return http::json(c.datos);
+                     if (const Registro* existente = id ? n.caja(*id) : nullptr)
+                         return http::json(existente->datos);
                      Registro caja;
                      caja.datos = Json{{"id", id.value_or(n.nuevoId("caja-")).toStdString()},
                                        {"monto_inicial", *monto},
