@@ -103,6 +103,15 @@ QCoro::Task<void> fusionar(std::shared_ptr<AppDatabase> db, std::shared_ptr<cons
 
 constexpr auto nunca = [](const Json&) { return false; };
 
+// Clears the "waiting for the server" flag of the rows `where` selects.
+template <class Companion>
+void marcarSincronizado(Tx& tx, const QString& where, const SqlParams& params)
+{
+    Companion c;
+    c.pendienteSync = false;
+    tx.update(c, where, params);
+}
+
 // The list under `key` of "changes": none when absent or null; anything but a list ends the run.
 std::shared_ptr<const Json> listaDe(const std::shared_ptr<const Json>& respuesta, const Json* changes, const char* key)
 {
@@ -215,25 +224,15 @@ QCoro::Task<void> SyncService::_reproducirUna(QString tipoOperacion, Json payloa
 
 void SyncService::_marcarEntidadSincronizada(Tx& tx, const QString& tipoOperacion, const QString& entidadLocalId)
 {
-    const QString porId = QStringLiteral("id = ?");
     const SqlParams id{entidadLocalId};
-    if (tipoOperacion == TipoOperacion::crearCliente) {
-        LocalClientesCompanion c;
-        c.pendienteSync = false;
-        tx.update(c, porId, id);
-    } else if (tipoOperacion == TipoOperacion::abrirCaja || tipoOperacion == TipoOperacion::cerrarCaja) {
-        LocalCajasCompanion c;
-        c.pendienteSync = false;
-        tx.update(c, porId, id);
-    } else if (tipoOperacion == TipoOperacion::registrarMovimiento) {
-        LocalCajaMovimientosCompanion c;
-        c.pendienteSync = false;
-        tx.update(c, porId, id);
-    } else if (tipoOperacion == TipoOperacion::crearVenta) {
-        LocalVentasCompanion c;
-        c.pendienteSync = false;
-        tx.update(c, porId, id);
-    }
+    if (tipoOperacion == TipoOperacion::crearCliente)
+        marcarSincronizado<LocalClientesCompanion>(tx, QStringLiteral("id = ?"), id);
+    else if (tipoOperacion == TipoOperacion::abrirCaja || tipoOperacion == TipoOperacion::cerrarCaja)
+        marcarSincronizado<LocalCajasCompanion>(tx, QStringLiteral("id = ?"), id);
+    else if (tipoOperacion == TipoOperacion::registrarMovimiento)
+        marcarSincronizado<LocalCajaMovimientosCompanion>(tx, QStringLiteral("id = ?"), id);
+    else if (tipoOperacion == TipoOperacion::crearVenta)
+        marcarSincronizado<LocalVentasCompanion>(tx, QStringLiteral("id = ?"), id);
 }
 
 QCoro::Task<void> SyncService::_pushPendientes()
@@ -274,9 +273,8 @@ QCoro::Task<void> SyncService::_pushPendientes()
                 listas.push_back(e);
         if (listas.empty())
             return;
-        LocalArticulosCompanion c;
-        c.pendienteSync = false;
-        tx.update(c, QStringLiteral("id IN (%1)").arg(sqlPlaceholders(qsizetype(listas.size()))), listas);
+        marcarSincronizado<LocalArticulosCompanion>(tx, QStringLiteral("id IN (%1)").arg(sqlPlaceholders(qsizetype(listas.size()))),
+                                                    listas);
     };
     auto tarea = _db->transaction(std::move(limpieza));
     co_await std::move(tarea);
