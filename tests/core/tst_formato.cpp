@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 // Independent reference for a whole number of cents: digits grouped from the right.
 QString esperadoDeCentavos(qint64 centavos)
@@ -69,6 +71,58 @@ private slots:
                                      .arg(centavos)
                                      .arg(obtenido, esperadoDeCentavos(centavos))));
         }
+    }
+
+    void montoSimple_data()
+    {
+        QTest::addColumn<qint64>("centavos");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("cero") << qint64(0) << QStringLiteral("$0.00");
+        QTest::newRow("centavos") << qint64(5) << QStringLiteral("$0.05");
+        QTest::newRow("sin separador de miles") << qint64(123456789) << QStringLiteral("$1234567.89");
+        QTest::newRow("negativo con el menos despues del signo") << qint64(-1250) << QStringLiteral("$-12.50");
+        QTest::newRow("el mas chico") << std::numeric_limits<qint64>::min()
+                                      << QStringLiteral("$-92233720368547758.08");
+    }
+    void montoSimple()
+    {
+        QFETCH(qint64, centavos);
+        QFETCH(QString, esperado);
+        QCOMPARE(::montoSimple(centavos), esperado);
+    }
+
+    void centavosDeTexto_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("esperado"); // -1: refused
+        QTest::newRow("entero") << QStringLiteral("1500") << qint64(150000);
+        QTest::newRow("coma decimal") << QStringLiteral("12,5") << qint64(1250);
+        QTest::newRow("punto decimal") << QStringLiteral("12.50") << qint64(1250);
+        QTest::newRow("espacios") << QStringLiteral("  7 ") << qint64(700);
+        QTest::newRow("medio centavo redondea arriba") << QStringLiteral("0,005") << qint64(1);
+        QTest::newRow("menos de medio centavo") << QStringLiteral("0.0049") << qint64(0);
+        QTest::newRow("muchos decimales") << QStringLiteral("1.23456") << qint64(123);
+        QTest::newRow("sin entero") << QStringLiteral(",5") << qint64(50);
+        QTest::newRow("sin decimales tras la coma") << QStringLiteral("5,") << qint64(500);
+        QTest::newRow("negativo redondea lejos del cero") << QStringLiteral("-1,005") << qint64(-101);
+        QTest::newRow("no es numero") << QStringLiteral("abc") << qint64(-1);
+        QTest::newRow("formato argentino con miles") << QStringLiteral("1.234,56") << qint64(-1);
+        QTest::newRow("dos comas") << QStringLiteral("1,2,3") << qint64(-1);
+        QTest::newRow("exponente") << QStringLiteral("1e3") << qint64(-1);
+        QTest::newRow("vacio") << QString() << qint64(-1);
+        QTest::newRow("solo coma") << QStringLiteral(",") << qint64(-1);
+        QTest::newRow("digitos no latinos") << QStringLiteral("\u0661\u0662") << qint64(-1);
+        QTest::newRow("demasiado grande") << QStringLiteral("1234567890123456") << qint64(-1);
+    }
+    void centavosDeTexto()
+    {
+        QFETCH(QString, texto);
+        QFETCH(qint64, esperado);
+        const auto obtenido = ::centavosDeTexto(texto);
+        if (esperado == -1)
+            QVERIFY2(!obtenido, qPrintable(QString::number(obtenido.value_or(0))));
+        else
+            QCOMPARE(obtenido, std::optional<qint64>(esperado));
     }
 
     void fechaLarga_data()

@@ -1,5 +1,7 @@
 #include "core/formato/formato.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 QString pesos(double amount)
@@ -21,6 +23,35 @@ QString pesos(double amount)
         numero += QLatin1Char(',') + QStringLiteral("%1").arg(centavos, 2, 10, QLatin1Char('0'));
 
     return (c < 0 ? QStringLiteral("-$ ") : QStringLiteral("$ ")) + numero;
+}
+
+QString montoSimple(qint64 centavos)
+{
+    const quint64 m = centavos < 0 ? quint64(0) - quint64(centavos) : quint64(centavos);
+    return QStringLiteral("$%1%2.%3")
+        .arg(centavos < 0 ? QStringLiteral("-") : QString())
+        .arg(m / 100)
+        .arg(m % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<qint64> centavosDeTexto(const QString& texto)
+{
+    static const QRegularExpression forma(QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?$"));
+    QString limpio = texto.trimmed();
+    limpio.replace(QLatin1Char(','), QLatin1Char('.'));
+    const auto m = forma.match(limpio);
+    const QString enteros = m.captured(2);
+    const QString decimales = m.captured(3);
+    // 15 digits keep value × 100 well inside 64 bits.
+    if (!m.hasMatch() || (enteros.isEmpty() && decimales.isEmpty()) || enteros.size() > 15)
+        return std::nullopt;
+    // Exact decimal arithmetic: no binary rounding on the way to cents.
+    qint64 valor = enteros.isEmpty() ? 0 : enteros.toLongLong() * 100;
+    const QString dos = (decimales + QStringLiteral("00")).left(2);
+    valor += dos.toLongLong();
+    if (decimales.size() > 2 && decimales.at(2) >= QLatin1Char('5'))
+        valor += 1;
+    return m.captured(1) == QStringLiteral("-") ? -valor : valor;
 }
 
 QString fechaLarga(const QDate& fecha)

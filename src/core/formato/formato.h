@@ -4,11 +4,21 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // Money and dates as the shop reads them (Argentine conventions).
 
 // "$ 1.234,50"; whole amounts without decimals; "-$ 1.234,50" below zero.
 // Amounts live in integer cents: pass cents / 100.0.
 QString pesos(double amount);
+
+// "$1234.50": cents / 100 with exactly two decimals, a decimal point and no thousands separator;
+// "$-12.50" below zero. The short form of list rows, cards and dialogs.
+QString montoSimple(qint64 centavos);
+
+// A typed amount in cents: a comma is read as the decimal point, any number of decimals, value × 100
+// rounded half away from zero. Nothing for an empty or unreadable text ("abc", "1.234,56", "1e3").
+std::optional<qint64> centavosDeTexto(const QString& texto);
 
 // "martes 5 de marzo": weekday, day and month in lower case, no year.
 QString fechaLarga(const QDate& fecha);

@@ -49,6 +49,15 @@ const QList<std::pair<QString, QString>>& colours()
         {QStringLiteral("lavender12"), rgba(AppColors::lavender, 0.12)},
         {QStringLiteral("white10"), rgba(AppColors::white, 0.10)},
         {QStringLiteral("white38"), rgba(AppColors::white, 0.38)},
+        {QStringLiteral("green"), hex(AppColors::green)},
+        {QStringLiteral("amber"), hex(AppColors::amber)},
+        {QStringLiteral("red"), hex(AppColors::red)},
+        {QStringLiteral("green13"), rgba(AppColors::green, 0.13)},
+        {QStringLiteral("amber13"), rgba(AppColors::amber, 0.13)},
+        {QStringLiteral("red13"), rgba(AppColors::red, 0.13)},
+        {QStringLiteral("slate13"), rgba(AppColors::slate, 0.13)},
+        {QStringLiteral("indigo13"), rgba(AppColors::indigo, 0.13)},
+        {QStringLiteral("orange13"), rgba(AppColors::orange, 0.13)},
     };
     return v;
 }
@@ -129,6 +138,20 @@ QFrame#homeTopBar QLabel { color: #FFFFFF; }
 QFrame#homeTopBar QLabel[secondary="true"] { color: ${lavender}; }
 QScrollArea#appSidebar { background: #FFFFFF; border: none; border-right: 1px solid ${border}; }
 QWidget#appSidebarList { background: #FFFFFF; }
+QLabel[tono="verde"] { color: ${green}; }
+QLabel[tono="ambar"] { color: ${amber}; }
+QLabel[tono="rojo"] { color: ${red}; }
+QLabel[tono="pizarra"] { color: ${slate}; }
+QLabel[tono="indigo"] { color: ${indigo}; }
+QLabel[tono="naranja"] { color: ${orange}; }
+QLabel[insignia="true"] { border-radius: 8px; padding: 2px 8px; font-weight: bold; }
+QLabel[insignia="true"][tono="verde"] { background: ${green13}; }
+QLabel[insignia="true"][tono="ambar"] { background: ${amber13}; }
+QLabel[insignia="true"][tono="rojo"] { background: ${red13}; }
+QLabel[insignia="true"][tono="pizarra"] { background: ${slate13}; }
+QLabel[insignia="true"][tono="indigo"] { background: ${indigo13}; }
+QLabel[insignia="true"][tono="naranja"] { background: ${orange13}; }
+QLabel[errorDeCarga="true"] { color: ${red}; }
 )";
 
 // Applied on top of the light sheet, to one screen.
