@@ -23,7 +23,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   run=(xvfb-run -a "${run[@]}")
 fi
 # No session bus: a private one with its own unlocked keychain (the session is not kept between runs).
+# Only the keychain lives in that throw-away home: the application keeps the user's real data
+# folder, so what was queued offline survives the run.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  run=(dbus-run-session -- bash scripts/with_keyring.sh "${run[@]}")
+  run=(dbus-run-session -- bash scripts/with_keyring.sh env XDG_DATA_HOME="${XDG_DATA_HOME:-$HOME/.local/share}" "${run[@]}")
 fi
 "${run[@]}"

@@ -271,8 +271,9 @@ void AuthController::_quedarSinSesion()
 
 void AuthController::_actualizarUsuario(UserModel user)
 {
+    // Another business of the same account is another shop too.
     const UserModel* previous = usuarioDe(state());
-    if (!previous || previous->id != user.id)
+    if (!previous || previous->id != user.id || previous->nombreComercio != user.nombreComercio)
         _soltarDatosDelComercio();
     setState(AsyncValue<Sesion>::data(std::move(user)));
 }

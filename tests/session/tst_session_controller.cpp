@@ -443,9 +443,17 @@ void TestSessionController::newSessionAndLogoutDropShopData()
     QCOMPARE(usuarioDe(s.controller()->state())->name, QStringLiteral("Ana María"));
     QCOMPARE(s.container.read(datosDelComercio), primero);
 
+    // The same account in another business is another shop.
+    Json otroNegocio = usuario("u1", "Ana María");
+    otroNegocio["tenant"] = Json{{"nombre_comercio", "Kiosco Dos"}};
+    s.server.on("GET", "/me", FakeAnswer::json(otroNegocio));
+    await(s.controller()->refrescarUsuario());
+    auto segundo = s.container.read(datosDelComercio);
+    QVERIFY(segundo != primero);
+
     s.server.on("POST", "/logout", FakeAnswer::json(200, Json::object()));
     await(s.controller()->logout());
-    QVERIFY(s.container.read(datosDelComercio) != primero);
+    QVERIFY(s.container.read(datosDelComercio) != segundo);
 }
 
 void TestSessionController::refreshFailureKeepsUser()

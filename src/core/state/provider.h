@@ -77,7 +77,8 @@ std::optional<std::chrono::milliseconds> noRetry(int retryCount, std::exception_
 enum class Lifetime {
     // Holds one shop's data: dropped when the signed-in user or business changes or signs out.
     shop,
-    // Holds nothing of a shop (the HTTP client, the session, the database handle): kept for the run.
+    // Holds nothing of a shop (the HTTP client, the session), or follows the session by itself
+    // (the owner's local database): not dropped with a shop's data.
     app,
 };
 
