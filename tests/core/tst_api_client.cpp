@@ -106,6 +106,50 @@ private slots:
         QCOMPARE(QString::fromUtf8(json::dump(error->body())), expected);
     }
 
+    // Qt follows redirects on its own; a redirect must fail like any other status instead of
+    // turning a POST into the success of a GET somewhere else.
+    void redirectFailsTheRequest_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::newRow("GET 301") << QByteArray("GET") << 301;
+        QTest::newRow("POST 302") << QByteArray("POST") << 302;
+        QTest::newRow("POST 303") << QByteArray("POST") << 303;
+        QTest::newRow("PUT 307") << QByteArray("PUT") << 307;
+        QTest::newRow("DELETE 308") << QByteArray("DELETE") << 308;
+        QTest::newRow("multipart POST 302") << QByteArray("multipart") << 302;
+    }
+    void redirectFailsTheRequest()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        const QByteArray verb = method == "multipart" ? QByteArray("POST") : method;
+        FakeApiServer server;
+        server.on(verb, "/ventas", FakeAnswer::redirect(status, "/api/destino"));
+        for (const QByteArray m : {"GET", "POST", "PUT", "DELETE"})
+            server.on(m, "/destino", FakeAnswer::json(Json{{"ok", true}}));
+        ApiClient client(server.clientSettings());
+        const Json body{{"total", 1500}};
+        MultipartForm form;
+        form.fields.append(MultipartForm::Field{"nombre", "Kiosco"});
+        std::optional<RequestError> error;
+        if (method == "GET")
+            error = failureOf(client.get("/ventas"));
+        else if (method == "POST")
+            error = failureOf(client.post("/ventas", body));
+        else if (method == "PUT")
+            error = failureOf(client.put("/ventas", body));
+        else if (method == "DELETE")
+            error = failureOf(client.del("/ventas"));
+        else
+            error = failureOf(client.post("/ventas", form));
+        QVERIFY(error.has_value());
+        QVERIFY(error->hasResponse());
+        QCOMPARE(*error->statusCode(), status);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests.first().method, verb);
+    }
+
     void malformedJsonSuccessIsAFormatError()
     {
         FakeApiServer server;

@@ -16,6 +16,11 @@ QByteArray reasonFor(int status)
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 401: return "Unauthorized";
     case 404: return "Not Found";
     case 422: return "Unprocessable Content";
@@ -28,12 +33,17 @@ QByteArray reasonFor(int status)
 
 FakeAnswer FakeAnswer::json(int status, const Json& body)
 {
-    return {Kind::reply, status, json::dump(body), "application/json"};
+    return {Kind::reply, status, json::dump(body), "application/json", {}};
 }
 
 FakeAnswer FakeAnswer::raw(int status, QByteArray body, QByteArray contentType)
 {
-    return {Kind::reply, status, std::move(body), std::move(contentType)};
+    return {Kind::reply, status, std::move(body), std::move(contentType), {}};
+}
+
+FakeAnswer FakeAnswer::redirect(int status, const QByteArray& location)
+{
+    return {Kind::reply, status, "<a href=\"" + location + "\">Redirecting</a>", "text/html", {{"Location", location}}};
 }
 
 FakeApiServer::FakeApiServer()
@@ -149,6 +159,8 @@ void FakeApiServer::process(QTcpSocket* socket)
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonFor(answer.status) + "\r\n";
         if (!answer.contentType.isEmpty())
             out += "Content-Type: " + answer.contentType + "\r\n";
+        for (const auto& [name, value] : answer.headers)
+            out += name + ": " + value + "\r\n";
         out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
         socket->write(out);
     }

@@ -32,12 +32,15 @@ struct FakeAnswer {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers; // besides Content-Type and Content-Length
 
     static FakeAnswer json(int status, const Json& body);
     static FakeAnswer json(const Json& body) { return json(200, body); }
     static FakeAnswer raw(int status, QByteArray body, QByteArray contentType);
-    static FakeAnswer closeConnection() { return {Kind::close, 0, {}, {}}; }
-    static FakeAnswer stall() { return {Kind::stall, 0, {}, {}}; }
+    // A redirect to `location` (a path of this server or any address), with a small HTML page.
+    static FakeAnswer redirect(int status, const QByteArray& location);
+    static FakeAnswer closeConnection() { return {Kind::close, 0, {}, {}, {}}; }
+    static FakeAnswer stall() { return {Kind::stall, 0, {}, {}, {}}; }
 };
 
 // An HTTP server on 127.0.0.1 (random port) that plays the shop's API in tests: scripted

@@ -32,6 +32,9 @@ ApiClient::ApiClient(ApiClientSettings settings)
     : _settings(std::move(settings)), _nam(std::make_unique<QNetworkAccessManager>())
 {
     _headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
+    // A redirect is an answer like any other: followed, a POST would come back as the
+    // success of a GET somewhere else.
+    _nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 ApiClient::~ApiClient() = default;
