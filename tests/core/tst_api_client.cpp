@@ -150,6 +150,50 @@ private slots:
         QCOMPARE(server.requests.first().method, verb);
     }
 
+    // The receive time-out measures the server's silence after the request has gone out, not
+    // the upload: the server below reads nothing of the body for three receive time-outs.
+    void receiveTimeOutStartsAfterTheUpload_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("json body, answered") << false << true;
+        QTest::newRow("multipart body, answered") << true << true;
+        QTest::newRow("json body, no answer") << false << false;
+    }
+    void receiveTimeOutStartsAfterTheUpload()
+    {
+        QFETCH(bool, multipart);
+        QFETCH(bool, answers);
+        constexpr int kReceiveMs = 300;
+        constexpr int kHoldMs = 3 * kReceiveMs;
+        FakeApiServer server;
+        server.holdBodies(kHoldMs);
+        server.on("POST", "/articulos/importar", answers ? FakeAnswer::json(201, Json{{"ok", true}}) : FakeAnswer::stall());
+        ApiClient client(server.clientSettings(2000, kReceiveMs));
+        // Far more than the socket buffers of both ends hold, so the upload really waits.
+        const QByteArray bulk(16 * 1024 * 1024, 'x');
+        MultipartForm form;
+        form.files.append(MultipartForm::File{"archivo", "articulos.csv", "text/csv", bulk});
+        const Json body{{"csv", bulk.toStdString()}};
+
+        QElapsedTimer clock;
+        clock.start();
+        auto outcome = settle(multipart ? client.post("/articulos/importar", form) : client.post("/articulos/importar", body));
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= kHoldMs, "the upload must have been held");
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY(server.requests.first().body.size() > bulk.size());
+        if (answers) {
+            QVERIFY2(!outcome.error, outcome.error ? qPrintable(outcome.message()) : "");
+            QCOMPARE(outcome.value->statusCode, 201);
+        } else {
+            const auto error = outcome.failure<RequestError>();
+            QVERIFY(error.has_value());
+            QVERIFY(!error->hasResponse());
+            QVERIFY2(elapsed < kHoldMs + 5000, "the receive time-out still ends the wait once the body is sent");
+        }
+    }
+
     void malformedJsonSuccessIsAFormatError()
     {
         FakeApiServer server;

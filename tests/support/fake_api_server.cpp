@@ -1,6 +1,7 @@
 #include "support/fake_api_server.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 const QString kPrefix = QStringLiteral("/api");
@@ -106,6 +107,8 @@ void FakeApiServer::onConnection()
 {
     while (QTcpSocket* socket = _server.nextPendingConnection()) {
         socket->setParent(this);
+        if (_holdBodiesMs > 0)
+            socket->setReadBufferSize(64 * 1024); // while a body is held, Qt leaves the rest in the socket
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { process(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -113,8 +116,13 @@ void FakeApiServer::onConnection()
 
 void FakeApiServer::process(QTcpSocket* socket)
 {
-    // Requests may arrive in pieces and back to back on one kept-alive connection.
-    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    if (socket->property("holding").toBool())
+        return;
+    // Requests may arrive in pieces and back to back on one kept-alive connection. The stored
+    // piece is taken out first so that a large body grows in place instead of being copied.
+    QByteArray buffer = socket->property("buffer").toByteArray();
+    socket->setProperty("buffer", QVariant());
+    buffer += socket->readAll();
     for (;;) {
         const int headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
@@ -130,10 +138,24 @@ void FakeApiServer::process(QTcpSocket* socket)
                 req.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
         const int length = req.headers.value("content-length", "0").toInt();
-        if (buffer.size() < headerEnd + 4 + length)
+        if (buffer.size() < headerEnd + 4 + length) {
+            if (_holdBodiesMs > 0 && !socket->property("held").toBool()) {
+                socket->setProperty("held", true);
+                socket->setProperty("holding", true);
+                QTimer::singleShot(_holdBodiesMs, socket, [this, socket] {
+                    socket->setProperty("holding", false);
+                    socket->setReadBufferSize(0);
+                    process(socket);
+                });
+            }
             break;
+        }
         req.body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
+        if (socket->property("held").toBool()) {
+            socket->setProperty("held", false);
+            socket->setReadBufferSize(64 * 1024);
+        }
 
         const int q = target.indexOf('?');
         QString path = QString::fromUtf8(q < 0 ? target : target.left(q));

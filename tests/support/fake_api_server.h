@@ -66,6 +66,9 @@ public:
     void onSequence(const QByteArray& method, const QString& path, QList<FakeAnswer> answers);
     // Used when no route matches; by default 404 {"message": "No encontrado"}.
     void setFallback(Handler handler) { _fallback = std::move(handler); }
+    // Stops reading a request body for `ms` once its headers are in, as a slow link would: a
+    // large upload stalls on the sender's side meanwhile. 0 reads at once.
+    void holdBodies(int ms) { _holdBodiesMs = ms; }
 
     QList<RecordedRequest> requests;
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
@@ -82,6 +85,7 @@ private:
     QHash<QByteArray, Handler> _routes;
     Handler _fallback;
     QList<QPointer<QTcpSocket>> _stalled;
+    int _holdBodiesMs = 0;
 };
 
 // Data-driven tests list answers in their tables.
