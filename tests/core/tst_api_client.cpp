@@ -281,7 +281,9 @@ private slots:
             QVERIFY(plain.contains(QLatin1Char('/') + uuid));
             const QString hostile = build(QStringLiteral("1/../../admin"));
             QVERIFY2(hostile == QString(plain).replace(uuid, QStringLiteral("1%2F..%2F..%2Fadmin")), qPrintable(hostile));
-            QVERIFY_THROWS_EXCEPTION(IdentificadorInvalido, build(QStringLiteral("..")));
+            for (const QString& refused : {QString(), QStringLiteral("."), QStringLiteral("..")})
+                QVERIFY_THROWS_EXCEPTION(IdentificadorInvalido, build(refused));
+            QCOMPARE(build(QStringLiteral("...")), QString(plain).replace(uuid, QStringLiteral("...")));
         }
         QCOMPARE(ventaAnular(QStringLiteral("42")), QStringLiteral("/ventas/42/anular"));
         QCOMPARE(mercadoPagoModoIntegrado(QStringLiteral("PAX A910")),
