@@ -3,10 +3,14 @@
 
 #include "sync/sync_fixture.h"
 
+#include "support/dev_api_proceso.h"
+
 #include "core/network/validation_errors.h"
 #include "core/offline/operaciones_pendientes.h"
 #include "services/articulos_repository.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -145,6 +149,37 @@ private slots:
         f.correr();
         QCOMPARE(f.server.count("POST", "/clientes"), 1);
         QCOMPARE(f.valor("SELECT estado FROM operaciones_pendientes").toString(), estado);
+    }
+
+    // The stand-in API reads the client's bodies: a deep one is not a JSON object to it.
+    void devApiBodies()
+    {
+        DevApiProceso api;
+        const QString fallo = api.iniciar();
+        if (!fallo.isEmpty())
+            QSKIP(qPrintable(fallo));
+        ApiClientSettings ajustes;
+        ajustes.baseUrl = api.base;
+        ApiClient client(ajustes);
+        const ApiResponse login = await(client.post(QStringLiteral("/login"), Json{{"email", "admin@demo.ordavio"}, {"password", "demo-admin"}}));
+        client.setToken(QString::fromStdString(login.data.at("token").get<std::string>()));
+
+        // Sent as bytes: the client itself could not even build such a value.
+        QNetworkAccessManager nam;
+        QNetworkRequest pedido(QUrl(api.base.toString() + QStringLiteral("/articulos")));
+        for (const auto& [name, value] : client.defaultHeaders())
+            pedido.setRawHeader(name, value);
+        pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        for (char open : {'[', '{'}) {
+            const QByteArray cuerpo = "{\"descripcion\":\"Cuerpo hondo\",\"precio_venta\":1500,\"marca\":" + nested(kHostil, open) + "}";
+            QNetworkReply* reply = nam.post(pedido, cuerpo);
+            QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+            reply->deleteLater();
+        }
+        // Still there, and nothing was added.
+        const ApiResponse lista = await(client.get(QStringLiteral("/articulos"), {{"search", "Cuerpo hondo"}}));
+        QVERIFY(lista.data.at("data").empty());
     }
 };
 
