@@ -106,6 +106,94 @@ private slots:
         QCOMPARE(QString::fromUtf8(json::dump(error->body())), expected);
     }
 
+    // Qt follows redirects on its own; a redirect must fail like any other status instead of
+    // turning a POST into the success of a GET somewhere else.
+    void redirectFailsTheRequest_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::newRow("GET 301") << QByteArray("GET") << 301;
+        QTest::newRow("POST 302") << QByteArray("POST") << 302;
+        QTest::newRow("POST 303") << QByteArray("POST") << 303;
+        QTest::newRow("PUT 307") << QByteArray("PUT") << 307;
+        QTest::newRow("DELETE 308") << QByteArray("DELETE") << 308;
+        QTest::newRow("multipart POST 302") << QByteArray("multipart") << 302;
+    }
+    void redirectFailsTheRequest()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        const QByteArray verb = method == "multipart" ? QByteArray("POST") : method;
+        FakeApiServer server;
+        server.on(verb, "/ventas", FakeAnswer::redirect(status, "/api/destino"));
+        for (const QByteArray m : {"GET", "POST", "PUT", "DELETE"})
+            server.on(m, "/destino", FakeAnswer::json(Json{{"ok", true}}));
+        ApiClient client(server.clientSettings());
+        const Json body{{"total", 1500}};
+        MultipartForm form;
+        form.fields.append(MultipartForm::Field{"nombre", "Kiosco"});
+        std::optional<RequestError> error;
+        if (method == "GET")
+            error = failureOf(client.get("/ventas"));
+        else if (method == "POST")
+            error = failureOf(client.post("/ventas", body));
+        else if (method == "PUT")
+            error = failureOf(client.put("/ventas", body));
+        else if (method == "DELETE")
+            error = failureOf(client.del("/ventas"));
+        else
+            error = failureOf(client.post("/ventas", form));
+        QVERIFY(error.has_value());
+        QVERIFY(error->hasResponse());
+        QCOMPARE(*error->statusCode(), status);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests.first().method, verb);
+    }
+
+    // The receive time-out measures the server's silence after the request has gone out, not
+    // the upload: the server below reads nothing of the body for three receive time-outs.
+    void receiveTimeOutStartsAfterTheUpload_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("json body, answered") << false << true;
+        QTest::newRow("multipart body, answered") << true << true;
+        QTest::newRow("json body, no answer") << false << false;
+    }
+    void receiveTimeOutStartsAfterTheUpload()
+    {
+        QFETCH(bool, multipart);
+        QFETCH(bool, answers);
+        constexpr int kReceiveMs = 300;
+        constexpr int kHoldMs = 3 * kReceiveMs;
+        FakeApiServer server;
+        server.holdBodies(kHoldMs);
+        server.on("POST", "/articulos/importar", answers ? FakeAnswer::json(201, Json{{"ok", true}}) : FakeAnswer::stall());
+        ApiClient client(server.clientSettings(2000, kReceiveMs));
+        // Far more than the socket buffers of both ends hold, so the upload really waits.
+        const QByteArray bulk(16 * 1024 * 1024, 'x');
+        MultipartForm form;
+        form.files.append(MultipartForm::File{"archivo", "articulos.csv", "text/csv", bulk});
+        const Json body{{"csv", bulk.toStdString()}};
+
+        QElapsedTimer clock;
+        clock.start();
+        auto outcome = settle(multipart ? client.post("/articulos/importar", form) : client.post("/articulos/importar", body));
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= kHoldMs, "the upload must have been held");
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY(server.requests.first().body.size() > bulk.size());
+        if (answers) {
+            QVERIFY2(!outcome.error, outcome.error ? qPrintable(outcome.message()) : "");
+            QCOMPARE(outcome.value->statusCode, 201);
+        } else {
+            const auto error = outcome.failure<RequestError>();
+            QVERIFY(error.has_value());
+            QVERIFY(!error->hasResponse());
+            QVERIFY2(elapsed < kHoldMs + 5000, "the receive time-out still ends the wait once the body is sent");
+        }
+    }
+
     void malformedJsonSuccessIsAFormatError()
     {
         FakeApiServer server;
@@ -193,7 +281,9 @@ private slots:
             QVERIFY(plain.contains(QLatin1Char('/') + uuid));
             const QString hostile = build(QStringLiteral("1/../../admin"));
             QVERIFY2(hostile == QString(plain).replace(uuid, QStringLiteral("1%2F..%2F..%2Fadmin")), qPrintable(hostile));
-            QVERIFY_THROWS_EXCEPTION(IdentificadorInvalido, build(QStringLiteral("..")));
+            for (const QString& refused : {QString(), QStringLiteral("."), QStringLiteral("..")})
+                QVERIFY_THROWS_EXCEPTION(IdentificadorInvalido, build(refused));
+            QCOMPARE(build(QStringLiteral("...")), QString(plain).replace(uuid, QStringLiteral("...")));
         }
         QCOMPARE(ventaAnular(QStringLiteral("42")), QStringLiteral("/ventas/42/anular"));
         QCOMPARE(mercadoPagoModoIntegrado(QStringLiteral("PAX A910")),

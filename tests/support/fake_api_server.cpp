@@ -1,6 +1,7 @@
 #include "support/fake_api_server.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 const QString kPrefix = QStringLiteral("/api");
@@ -16,6 +17,11 @@ QByteArray reasonFor(int status)
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 401: return "Unauthorized";
     case 404: return "Not Found";
     case 422: return "Unprocessable Content";
@@ -28,12 +34,17 @@ QByteArray reasonFor(int status)
 
 FakeAnswer FakeAnswer::json(int status, const Json& body)
 {
-    return {Kind::reply, status, json::dump(body), "application/json"};
+    return {Kind::reply, status, json::dump(body), "application/json", {}};
 }
 
 FakeAnswer FakeAnswer::raw(int status, QByteArray body, QByteArray contentType)
 {
-    return {Kind::reply, status, std::move(body), std::move(contentType)};
+    return {Kind::reply, status, std::move(body), std::move(contentType), {}};
+}
+
+FakeAnswer FakeAnswer::redirect(int status, const QByteArray& location)
+{
+    return {Kind::reply, status, "<a href=\"" + location + "\">Redirecting</a>", "text/html", {{"Location", location}}};
 }
 
 FakeApiServer::FakeApiServer()
@@ -96,6 +107,8 @@ void FakeApiServer::onConnection()
 {
     while (QTcpSocket* socket = _server.nextPendingConnection()) {
         socket->setParent(this);
+        if (_holdBodiesMs > 0)
+            socket->setReadBufferSize(64 * 1024); // while a body is held, Qt leaves the rest in the socket
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { process(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -103,8 +116,13 @@ void FakeApiServer::onConnection()
 
 void FakeApiServer::process(QTcpSocket* socket)
 {
-    // Requests may arrive in pieces and back to back on one kept-alive connection.
-    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    if (socket->property("holding").toBool())
+        return;
+    // Requests may arrive in pieces and back to back on one kept-alive connection. The stored
+    // piece is taken out first so that a large body grows in place instead of being copied.
+    QByteArray buffer = socket->property("buffer").toByteArray();
+    socket->setProperty("buffer", QVariant());
+    buffer += socket->readAll();
     for (;;) {
         const int headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
@@ -120,10 +138,24 @@ void FakeApiServer::process(QTcpSocket* socket)
                 req.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
         const int length = req.headers.value("content-length", "0").toInt();
-        if (buffer.size() < headerEnd + 4 + length)
+        if (buffer.size() < headerEnd + 4 + length) {
+            if (_holdBodiesMs > 0 && !socket->property("held").toBool()) {
+                socket->setProperty("held", true);
+                socket->setProperty("holding", true);
+                QTimer::singleShot(_holdBodiesMs, socket, [this, socket] {
+                    socket->setProperty("holding", false);
+                    socket->setReadBufferSize(0);
+                    process(socket);
+                });
+            }
             break;
+        }
         req.body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
+        if (socket->property("held").toBool()) {
+            socket->setProperty("held", false);
+            socket->setReadBufferSize(64 * 1024);
+        }
 
         const int q = target.indexOf('?');
         QString path = QString::fromUtf8(q < 0 ? target : target.left(q));
@@ -149,6 +181,8 @@ void FakeApiServer::process(QTcpSocket* socket)
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonFor(answer.status) + "\r\n";
         if (!answer.contentType.isEmpty())
             out += "Content-Type: " + answer.contentType + "\r\n";
+        for (const auto& [name, value] : answer.headers)
+            out += name + ": " + value + "\r\n";
         out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
         socket->write(out);
     }

@@ -32,12 +32,15 @@ struct FakeAnswer {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers; // besides Content-Type and Content-Length
 
     static FakeAnswer json(int status, const Json& body);
     static FakeAnswer json(const Json& body) { return json(200, body); }
     static FakeAnswer raw(int status, QByteArray body, QByteArray contentType);
-    static FakeAnswer closeConnection() { return {Kind::close, 0, {}, {}}; }
-    static FakeAnswer stall() { return {Kind::stall, 0, {}, {}}; }
+    // A redirect to `location` (a path of this server or any address), with a small HTML page.
+    static FakeAnswer redirect(int status, const QByteArray& location);
+    static FakeAnswer closeConnection() { return {Kind::close, 0, {}, {}, {}}; }
+    static FakeAnswer stall() { return {Kind::stall, 0, {}, {}, {}}; }
 };
 
 // An HTTP server on 127.0.0.1 (random port) that plays the shop's API in tests: scripted
@@ -63,6 +66,9 @@ public:
     void onSequence(const QByteArray& method, const QString& path, QList<FakeAnswer> answers);
     // Used when no route matches; by default 404 {"message": "No encontrado"}.
     void setFallback(Handler handler) { _fallback = std::move(handler); }
+    // Stops reading a request body for `ms` once its headers are in, as a slow link would: a
+    // large upload stalls on the sender's side meanwhile. 0 reads at once.
+    void holdBodies(int ms) { _holdBodiesMs = ms; }
 
     QList<RecordedRequest> requests;
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
@@ -79,6 +85,7 @@ private:
     QHash<QByteArray, Handler> _routes;
     Handler _fallback;
     QList<QPointer<QTcpSocket>> _stalled;
+    int _holdBodiesMs = 0;
 };
 
 // Data-driven tests list answers in their tables.

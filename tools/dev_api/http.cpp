@@ -44,9 +44,18 @@ QHttpServerResponse noJson()
 
 std::optional<Json> body(const QHttpServerRequest& request)
 {
+    // Copies and dumps of a value recurse; a body nested deeper than any real request is
+    // refused while it is parsed, before anything walks it.
+    constexpr int kMaxDepth = 256;
+    bool tooDeep = false;
+    const auto depthLimit = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
     const QByteArray bytes = request.body();
-    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), depthLimit, false);
+    if (tooDeep || parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     return parsed;
 }

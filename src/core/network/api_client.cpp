@@ -32,6 +32,9 @@ ApiClient::ApiClient(ApiClientSettings settings)
     : _settings(std::move(settings)), _nam(std::make_unique<QNetworkAccessManager>())
 {
     _headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
+    // A redirect is an answer like any other: followed, a POST would come back as the
+    // success of a GET somewhere else.
+    _nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 ApiClient::~ApiClient() = default;
@@ -134,8 +137,10 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
         reply = _nam->sendCustomRequest(request, out.verb);
     }
 
-    // Two separate limits: reaching the server and sending the request, then the gaps
-    // between pieces of the answer.
+    // Two separate limits: reaching the server, then the server's silence once the whole
+    // request is out and between pieces of the answer. An upload takes as long as it takes:
+    // Qt reports the request sent as soon as its headers are written, so with a body the
+    // receive limit waits for the last byte of it.
     QPointer<QNetworkReply> guard(reply);
     bool timedOut = false;
     auto* connectTimer = new QTimer(reply);
@@ -148,7 +153,16 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
         connectTimer->stop();
         receiveTimer->start(_settings.receiveTimeout);
     };
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, startReceiving);
+    if (out.form || out.body) {
+        QObject::connect(reply, &QNetworkReply::requestSent, connectTimer, &QTimer::stop);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [connectTimer, startReceiving](qint64 sent, qint64 total) {
+            connectTimer->stop();
+            if (sent == total)
+                startReceiving();
+        });
+    } else {
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, startReceiving);
+    }
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, startReceiving);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, startReceiving);
     connectTimer->start(_settings.connectTimeout);

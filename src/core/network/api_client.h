@@ -13,6 +13,8 @@
 struct ApiClientSettings {
     QUrl baseUrl;
     std::chrono::milliseconds connectTimeout{8000};
+    // The server's silence once the whole request is out, then between pieces of the answer;
+    // an upload itself has no limit.
     std::chrono::milliseconds receiveTimeout{15000};
 
     // The built-in base URL, or ORDAVIO_API_URL when set.

@@ -6,8 +6,9 @@ namespace ApiEndpoints {
 
 QString segment(const QString& id)
 {
-    // "." and ".." cannot be escaped (URLs treat %2E as a dot) and would walk the path.
-    if (id == QLatin1String(".") || id == QLatin1String(".."))
+    // "." and ".." cannot be escaped (URLs treat %2E as a dot) and would walk the path; an
+    // empty one would reach the collection ("/ventas/") instead of one of its items.
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
         throw IdentificadorInvalido(QStringLiteral("Identificador inválido: \"%1\".").arg(id).toStdString());
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }

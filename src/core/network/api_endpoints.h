@@ -8,7 +8,7 @@
 // ordinary ids (digits, letters, UUIDs) come out unchanged.
 namespace ApiEndpoints {
 
-// An identifier that cannot stand as one path segment ("." or "..").
+// An identifier that cannot stand as one path segment (empty, "." or "..").
 class IdentificadorInvalido : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;

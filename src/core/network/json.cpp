@@ -9,6 +9,38 @@ void fail(const char* key, const char* expected)
 }
 
 namespace {
+// Far deeper than anything the API writes. Copies, dumps and the readers of answers walk a
+// value recursively, so a deeper one is refused before it is built instead of overflowing
+// the stack later.
+constexpr int kMaxDepth = 256;
+
+// Whether arrays and objects nest deeper than kMaxDepth, counted outside strings. One cheap
+// pass: a small fraction of the parse itself for a large flat answer.
+bool nestsTooDeep(const QByteArray& text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (const char *p = text.constBegin(), *end = text.constEnd(); p != end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\') {
+                if (++p == end)
+                    break;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 const Json& present(const Json& object, const char* key, const char* expected)
 {
     const Json* v = member(object, key);
@@ -20,10 +52,13 @@ const Json& present(const Json& object, const char* key, const char* expected)
 
 Json parse(const QByteArray& text)
 {
+    const auto notJson = [] { return FormatoError(QStringLiteral("Respuesta inválida del servidor: no es JSON.")); };
+    if (nestsTooDeep(text))
+        throw notJson();
     try {
         return Json::parse(text.constBegin(), text.constEnd());
     } catch (const Json::exception&) {
-        throw FormatoError(QStringLiteral("Respuesta inválida del servidor: no es JSON."));
+        throw notJson();
     }
 }
 

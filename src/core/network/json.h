@@ -23,7 +23,7 @@ public:
 
 namespace json {
 
-// Parses text; throws FormatoError when it is not JSON.
+// Parses text; throws FormatoError when it is not JSON or nests a few hundred levels deep.
 Json parse(const QByteArray& text);
 // Compact text.
 QByteArray dump(const Json& value);
