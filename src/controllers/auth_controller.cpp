@@ -168,7 +168,6 @@ QCoro::Task<void> AuthController::_ingresar(const Pedido& pedido)
     }
     if (!self)
         co_return;
-    _olvidarContrasena();
     if (error)
         _fallar(error);
     else
@@ -187,7 +186,7 @@ QCoro::Task<void> AuthController::logout()
         failure = std::current_exception();
     }
     if (self) {
-        _olvidarContrasena();
+        _olvidarEleccion();
         _soltarDatosDelComercio();
         setState(AsyncValue<Sesion>::data(std::nullopt));
     }
@@ -238,14 +237,11 @@ void AuthController::_handleLoginResult(const std::optional<LoginResult>& result
                                         const Eleccion& pendiente)
 {
     if (error || !result) {
-        // The typed password is not kept past a failed attempt.
-        _olvidarContrasena();
+        // The pending choice stays: the choice screen lets the user try again.
         _fallar(error ? error : std::make_exception_ptr(FormatoError(QStringLiteral("Sin respuesta."))));
         return;
     }
     if (const auto* loggedIn = std::get_if<LoggedIn>(&*result)) {
-        if (const auto holder = _pending())
-            holder->clear();
         _iniciarSesion(loggedIn->user);
         return;
     }
@@ -257,6 +253,7 @@ void AuthController::_handleLoginResult(const std::optional<LoginResult>& result
 
 void AuthController::_iniciarSesion(UserModel user)
 {
+    _olvidarEleccion();
     // A new session may be another person or another business: nothing of the last one stays.
     _soltarDatosDelComercio();
     setState(AsyncValue<Sesion>::data(std::move(user)));
@@ -282,10 +279,10 @@ void AuthController::_fallar(std::exception_ptr error)
     setState(AsyncValue<Sesion>::failure(std::move(error), state().value));
 }
 
-void AuthController::_olvidarContrasena()
+void AuthController::_olvidarEleccion()
 {
     const auto holder = _pending();
-    if (holder && holder->state() && std::holds_alternative<PendingPasswordSelection>(*holder->state()))
+    if (holder && holder->state())
         holder->clear();
 }
 

@@ -11,8 +11,8 @@
 
 class AuthRepository;
 
-// The pending business choice; the business-choice screen calls clear() when it is left, so the
-// typed password does not outlive it.
+// The pending business choice, typed password included. It outlives a failed choice, so the
+// choice screen stays usable; a sign-in, a sign-out and leaving that screen forget it.
 class PendingTenantSelectionNotifier : public Notifier {
 public:
     const std::optional<PendingTenantSelection>& state() const { return _state; }
@@ -76,7 +76,8 @@ private:
     void _quedarSinSesion();
     void _actualizarUsuario(UserModel user);
     void _fallar(std::exception_ptr error);
-    void _olvidarContrasena();
+    // Forgets the pending business choice (and a typed password with it).
+    void _olvidarEleccion();
     void _soltarDatosDelComercio();
 
     QPointer<ProviderContainer> _container;
