@@ -37,12 +37,13 @@ Json ingreso(const char* token, const Json& user = usuario())
 const Provider<QObject> datosDelComercio("datosDelComercio", [](Ref&) { return std::make_shared<QObject>(); });
 
 // The real session layers over the fake API and an in-memory protected store; the restore's
-// wait is recorded instead of slept.
+// wait is recorded, and lasts `esperaReal` (nothing, unless a test wants it pending).
 struct Sesion {
     FakeApiServer server;
     std::shared_ptr<MemoryProtectedStore> store = std::make_shared<MemoryProtectedStore>();
     std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>(server.clientSettings());
     QList<std::chrono::milliseconds> esperas;
+    std::chrono::milliseconds esperaReal{0};
     ProviderContainer container;
 
     Sesion()
@@ -50,9 +51,9 @@ struct Sesion {
         container.overrideWithValue(apiClientProvider, client);
         container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(store));
         container.overrideWith(authControllerProvider, [this](Ref& ref) {
-            return std::make_shared<AuthController>(ref.container(), [this](std::chrono::milliseconds d) -> QCoro::Task<void> {
+            return std::make_shared<AuthController>(ref.container(), [this](std::chrono::milliseconds d) {
                 esperas.append(d);
-                co_return;
+                return esperaReal;
             });
         });
     }
@@ -94,6 +95,7 @@ private slots:
     void restore();
     void restoreStartsLoadingAndSettlesLater();
     void malformedUserIsRetriedOnceAfter500ms();
+    void controllerGoneDuringTheRetryWait();
     void retryPolicy_data();
     void retryPolicy();
 
@@ -191,6 +193,26 @@ void TestSessionController::malformedUserIsRetriedOnceAfter500ms()
     QVERIFY_THROWS_EXCEPTION(FormatoError, std::rethrow_exception(state.error));
     // Not a refusal: the token stays for the next start.
     QVERIFY(s.store->values.contains(QStringLiteral("auth_token")));
+}
+
+void TestSessionController::controllerGoneDuringTheRetryWait()
+{
+    auto s = std::make_unique<Sesion>();
+    s->esperaReal = std::chrono::hours(1);
+    s->store->values.insert(QStringLiteral("auth_token"), QStringLiteral("guardado"));
+    s->server.on("GET", "/me", FakeAnswer::json(Json{{"id", "u1"}, {"name", "Ana"}})); // no e-mail: retried
+    auto c = s->controller();
+    // The restore the constructor started waits for its retry; one more, started here, too.
+    QTRY_COMPARE(s->esperas.size(), 1);
+    auto restauracion = c->build();
+    QTRY_COMPARE(s->esperas.size(), 2);
+    QVERIFY(!restauracion.isReady());
+    c.reset();
+
+    // The application closes: both waits end with the controller, at once, without another turn
+    // of the event loop, so no coroutine stays suspended.
+    s.reset();
+    QVERIFY(restauracion.isReady());
 }
 
 void TestSessionController::retryPolicy_data()
