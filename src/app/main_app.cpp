@@ -76,7 +76,8 @@ std::optional<QString> verificarEntorno(const QString& path)
         return QStringLiteral("No se encontró el archivo de entorno \"%1\" de la aplicación. Reinstalá Ordavio.").arg(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("No se pudo leer el archivo de entorno \"%1\": %2.").arg(path, file.errorString());
-    if (file.readAll().trimmed().isEmpty())
+    // Any content counts, blanks included: no value is read from it.
+    if (file.readAll().isEmpty())
         return QStringLiteral("El archivo de entorno \"%1\" de la aplicación está vacío. Reinstalá Ordavio.").arg(path);
     return std::nullopt;
 }

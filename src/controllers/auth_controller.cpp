@@ -4,17 +4,47 @@
 #include "providers/auth_providers.h"
 #include "services/auth_repository.h"
 
-#include <QCoroTimer>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <coroutine>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcAuth, "ordavio.auth")
+
+namespace {
+
+// Resumes after `delay`, or at once when `vida` is destroyed. The restore started from the
+// constructor has no owner to await it: had its wait outlived the controller (the application
+// closing meanwhile), the coroutine would have stayed suspended for good.
+struct EsperaMientrasViva {
+    QObject* vida;
+    std::chrono::milliseconds delay;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        auto* timer = new QTimer(vida);
+        timer->setSingleShot(true);
+        auto alMorir = std::make_shared<QMetaObject::Connection>();
+        QObject::connect(timer, &QTimer::timeout, timer, [awaiting, timer, alMorir] {
+            QObject::disconnect(*alMorir);
+            timer->deleteLater();
+            awaiting.resume();
+        });
+        // Inside the destructor: the awaiting coroutine sees its QPointer already cleared.
+        *alMorir = QObject::connect(vida, &QObject::destroyed, [awaiting] { awaiting.resume(); });
+        timer->start(delay);
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
 
 AuthController::AuthController(ProviderContainer& container, Espera espera)
     : _container(&container), _espera(std::move(espera))
 {
     if (!_espera)
-        _espera = [](std::chrono::milliseconds delay) -> QCoro::Task<void> { co_await QCoro::sleepFor(delay); };
+        _espera = [](std::chrono::milliseconds delay) { return delay; };
     QTimer::singleShot(0, this, [this] { build(); });
 }
 
@@ -72,7 +102,9 @@ QCoro::Task<void> AuthController::build()
             _fallar(error);
             co_return;
         }
-        co_await _espera(*delay); // the state stays loading meanwhile
+        // Named, not a temporary inside the co_await: GCC 12 mishandles those.
+        EsperaMientrasViva espera{this, _espera(*delay)};
+        co_await espera; // the state stays loading meanwhile
         if (!self || generacion != _generacion)
             co_return;
     }
@@ -168,7 +200,6 @@ QCoro::Task<void> AuthController::_ingresar(const Pedido& pedido)
     }
     if (!self)
         co_return;
-    _olvidarContrasena();
     if (error)
         _fallar(error);
     else
@@ -187,7 +218,7 @@ QCoro::Task<void> AuthController::logout()
         failure = std::current_exception();
     }
     if (self) {
-        _olvidarContrasena();
+        _olvidarEleccion();
         _soltarDatosDelComercio();
         setState(AsyncValue<Sesion>::data(std::nullopt));
     }
@@ -238,14 +269,11 @@ void AuthController::_handleLoginResult(const std::optional<LoginResult>& result
                                         const Eleccion& pendiente)
 {
     if (error || !result) {
-        // The typed password is not kept past a failed attempt.
-        _olvidarContrasena();
+        // The pending choice stays: the choice screen lets the user try again.
         _fallar(error ? error : std::make_exception_ptr(FormatoError(QStringLiteral("Sin respuesta."))));
         return;
     }
     if (const auto* loggedIn = std::get_if<LoggedIn>(&*result)) {
-        if (const auto holder = _pending())
-            holder->clear();
         _iniciarSesion(loggedIn->user);
         return;
     }
@@ -257,6 +285,7 @@ void AuthController::_handleLoginResult(const std::optional<LoginResult>& result
 
 void AuthController::_iniciarSesion(UserModel user)
 {
+    _olvidarEleccion();
     // A new session may be another person or another business: nothing of the last one stays.
     _soltarDatosDelComercio();
     setState(AsyncValue<Sesion>::data(std::move(user)));
@@ -283,10 +312,10 @@ void AuthController::_fallar(std::exception_ptr error)
     setState(AsyncValue<Sesion>::failure(std::move(error), state().value));
 }
 
-void AuthController::_olvidarContrasena()
+void AuthController::_olvidarEleccion()
 {
     const auto holder = _pending();
-    if (holder && holder->state() && std::holds_alternative<PendingPasswordSelection>(*holder->state()))
+    if (holder && holder->state())
         holder->clear();
 }
 

@@ -11,8 +11,8 @@
 
 class AuthRepository;
 
-// The pending business choice; the business-choice screen calls clear() when it is left, so the
-// typed password does not outlive it.
+// The pending business choice, typed password included. It outlives a failed choice, so the
+// choice screen stays usable; a sign-in, a sign-out and leaving that screen forget it.
 class PendingTenantSelectionNotifier : public Notifier {
 public:
     const std::optional<PendingTenantSelection>& state() const { return _state; }
@@ -32,14 +32,16 @@ private:
 class AuthController : public AsyncNotifier<std::optional<UserModel>> {
 public:
     using Sesion = std::optional<UserModel>;
-    // Waits the given time (the restore's retry); tests pass one that returns at once.
-    using Espera = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    // How long the restore's retry really waits, given the retry policy's delay; tests pass one
+    // that records the delay and waits nothing.
+    using Espera = std::function<std::chrono::milliseconds(std::chrono::milliseconds)>;
 
     // Starts the restore from the stored token on the next turn of the event loop, so whoever
     // reads the controller first always sees the loading state and then its end.
     explicit AuthController(ProviderContainer& container, Espera espera = {});
 
-    // The restore (with its one retry); the operations below never fail unless stated.
+    // The restore (with its one retry); the operations below never fail unless stated. A retry
+    // wait ends when the controller is destroyed, so the restore never stays suspended.
     QCoro::Task<void> build();
     QCoro::Task<void> login(QString email, QString password);
     QCoro::Task<void> selectTenant(QString tenantId);
@@ -76,7 +78,8 @@ private:
     void _quedarSinSesion();
     void _actualizarUsuario(UserModel user);
     void _fallar(std::exception_ptr error);
-    void _olvidarContrasena();
+    // Forgets the pending business choice (and a typed password with it).
+    void _olvidarEleccion();
     void _soltarDatosDelComercio();
 
     QPointer<ProviderContainer> _container;

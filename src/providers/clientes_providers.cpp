@@ -3,20 +3,7 @@
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
 
-std::optional<std::chrono::milliseconds> reintentoSalvoFormato(int retryCount, std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const FormatoError&) {
-        return std::nullopt;
-    } catch (...) {
-    }
-    return defaultRetry(retryCount, error);
-}
-
 namespace {
-const ProviderOptions kCargas{.retry = reintentoSalvoFormato};
-
 // A family member that loads one operation of the repository for one customer id.
 template <class T>
 Family<FutureProvider<T>, QString> familia(const char* name, QCoro::Task<T> (ClientesRepository::*op)(QString))
@@ -27,8 +14,7 @@ Family<FutureProvider<T>, QString> familia(const char* name, QCoro::Task<T> (Cli
             auto repo = ref.read(clientesRepositoryProvider);
             auto pedido = ((*repo).*op)(id);
             co_return co_await std::move(pedido);
-        },
-        kCargas);
+        });
 }
 } // namespace
 
@@ -48,8 +34,7 @@ const FutureProvider<PaginatedResponse<ClienteModel>> clientesListProvider(
         auto repo = ref.read(clientesRepositoryProvider);
         auto pedido = repo->listar(search);
         co_return co_await std::move(pedido);
-    },
-    kCargas);
+    });
 
 const Family<FutureProvider<ClienteModel>, QString> clienteDetailProvider =
     familia<ClienteModel>("clienteDetailProvider", &ClientesRepository::ver);

@@ -15,7 +15,3 @@ extern const Family<FutureProvider<ClienteModel>, QString> clienteDetailProvider
 extern const Family<FutureProvider<ClienteCuentaCorrienteModel>, QString> clienteCuentaCorrienteProvider;
 extern const Family<FutureProvider<ClienteEstadisticasModel>, QString> clienteEstadisticasProvider;
 extern const Family<FutureProvider<PaginatedResponse<VentaModel>>, QString> clienteVentasProvider;
-
-// The retry policy of the customer loads: request failures are retried as usual, an answer of
-// the wrong shape (a fault of the program or the server) is not.
-std::optional<std::chrono::milliseconds> reintentoSalvoFormato(int retryCount, std::exception_ptr error);

@@ -210,6 +210,30 @@ private slots:
         QVERIFY(!settle(f.articulos.ver(u"a1"_s)).failure<RequestError>()->hasResponse());
     }
 
+    // An answer of the wrong shape settles the load at once; asking again would not mend it.
+    void proveedorNoReintentaUnaRespuestaMalFormada_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::newRow("lista") << u"/articulos"_s;
+        QTest::newRow("detalle") << u"/articulos/a1"_s;
+        QTest::newRow("movimientos") << u"/articulos/a1/movimientos"_s;
+    }
+    void proveedorNoReintentaUnaRespuestaMalFormada()
+    {
+        QFETCH(QString, ruta);
+        CatalogFixture f;
+        f.server.on("GET", ruta, FakeAnswer::json({{"data", "no es una lista"}}));
+        std::exception_ptr error;
+        if (ruta == u"/articulos"_s)
+            error = await(f.container.read(articulosListProvider)->future()).error;
+        else if (ruta.endsWith(u"/movimientos"_s))
+            error = await(f.container.read(articuloMovimientosProvider(u"a1"_s))->future()).error;
+        else
+            error = await(f.container.read(articuloDetailProvider(u"a1"_s))->future()).error;
+        QVERIFY_THROWS_EXCEPTION(FormatoError, std::rethrow_exception(error));
+        QCOMPARE(f.server.count("GET", ruta), 1);
+    }
+
     void proveedores()
     {
         CatalogFixture f;

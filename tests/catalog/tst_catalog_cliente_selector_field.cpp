@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -37,7 +38,8 @@ struct Selector {
     {
         campo = new ClienteSelectorField(f.container, inicial, [this](const std::optional<ClienteModel>& c) {
             cambios.append(c);
-            campo->setCliente(c);
+            if (campo)
+                campo->setCliente(c);
         });
         pantalla = std::make_unique<PantallaDePrueba>(f.container, campo, tamano);
     }
@@ -245,6 +247,47 @@ private slots:
         QTest::mouseClick(s.en<QPushButton>(n, "cancelarButton"), Qt::LeftButton);
         QTRY_VERIFY(!s.nuevo());
         QVERIFY(s.buscador() && s.buscador()->isVisible());
+        QVERIFY(s.cambios.isEmpty());
+    }
+
+    // Sign-out can replace the screen while the dialog is open: a later choice reaches nobody.
+    void campoDestruidoConElDialogoAbierto_data()
+    {
+        QTest::addColumn<QString>("eleccion");
+        QTest::newRow("fila") << u"fila"_s;
+        QTest::newRow("consumidor final") << u"consumidorFinalButton"_s;
+        QTest::newRow("nuevo cliente") << u"nuevo"_s;
+    }
+    void campoDestruidoConElDialogoAbierto()
+    {
+        QFETCH(QString, eleccion);
+        Selector s;
+        s.f.server.on("GET", u"/clientes"_s, FakeAnswer::json(pagina({clienteJson("c1", "Ana")})));
+        s.f.server.on("POST", u"/clientes"_s, FakeAnswer::json(201, clienteJson("srv-1", "Juan")));
+        auto* d = s.abrir();
+        QPointer<QWidget> dialogo(d);
+        QPointer<QWidget> nuevo;
+        if (eleccion == u"fila"_s) {
+            QTest::keyClicks(s.en<QLineEdit>(d, "clienteBuscarInput"), u"an"_s);
+            QTRY_COMPARE(d->resultados().size(), 1);
+        } else if (eleccion == u"nuevo"_s) {
+            QTest::mouseClick(s.en<QPushButton>(d, "nuevoClienteButton"), Qt::LeftButton);
+            nuevo = s.nuevo();
+            QTest::keyClicks(s.en<AppTextField>(s.nuevo(), "nuevoClienteNombre")->lineEdit(), u"Juan"_s);
+        }
+
+        delete std::exchange(s.campo, nullptr);
+
+        if (eleccion == u"fila"_s) {
+            auto* lista = s.en<QListView>(d, "clienteBuscarResultados");
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(0, 0)).center());
+        } else if (eleccion == u"nuevo"_s) {
+            QTest::mouseClick(s.en<QPushButton>(s.nuevo(), "guardarButton"), Qt::LeftButton);
+            QTRY_COMPARE(s.f.server.count("POST", u"/clientes"_s), 1);
+        } else {
+            QTest::mouseClick(s.en<QPushButton>(d, eleccion.toLatin1().constData()), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!dialogo && !nuevo);
         QVERIFY(s.cambios.isEmpty());
     }
 

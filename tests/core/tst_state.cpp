@@ -1,5 +1,8 @@
 #include "core/state/provider.h"
 
+#include "core/network/json.h"
+#include "core/network/request_error.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,6 +84,31 @@ private slots:
         if (delay)
             QCOMPARE(delay->count(), delayMs);
         QVERIFY(!noRetry(0, nullptr));
+    }
+
+    // Asking again mends a failed request, not an answer of the wrong shape.
+    void defaultRetryByFailure_data()
+    {
+        QTest::addColumn<int>("tipo"); // 0 format, 1 no answer, 2 answer 503, 3 other
+        QTest::addColumn<bool>("reintenta");
+        QTest::newRow("formato") << 0 << false;
+        QTest::newRow("sin respuesta") << 1 << true;
+        QTest::newRow("503") << 2 << true;
+        QTest::newRow("otro") << 3 << true;
+    }
+    void defaultRetryByFailure()
+    {
+        QFETCH(int, tipo);
+        QFETCH(bool, reintenta);
+        std::exception_ptr error;
+        switch (tipo) {
+        case 0: error = std::make_exception_ptr(FormatoError(QStringLiteral("x"))); break;
+        case 1: error = std::make_exception_ptr(RequestError::noResponse(QStringLiteral("rechazada"))); break;
+        case 2: error = std::make_exception_ptr(RequestError::withResponse(ApiResponse{503, Json(), {}, {}})); break;
+        default: error = std::make_exception_ptr(std::runtime_error("x")); break;
+        }
+        QCOMPARE(defaultRetry(0, error).has_value(), reintenta);
+        QCOMPARE(defaultRetry(9, error).has_value(), reintenta);
     }
 
     void reloadKeepsPreviousValue_data()

@@ -31,7 +31,8 @@ private slots:
         QTest::addColumn<QString>("error"); // a part of the message; empty: start-up goes on
         QTest::newRow("falta") << false << QByteArray() << "No se encontró";
         QTest::newRow("vacío") << true << QByteArray() << "está vacío";
-        QTest::newRow("solo blancos") << true << QByteArray(" \n\n") << "está vacío";
+        QTest::newRow("solo blancos") << true << QByteArray(" \n\n") << "";
+        QTest::newRow("un salto de línea") << true << QByteArray("\n") << "";
         QTest::newRow("con cualquier contenido") << true << QByteArray("X=1\n") << "";
     }
     void entorno()

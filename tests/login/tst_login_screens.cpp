@@ -189,6 +189,43 @@ private slots:
         QVERIFY(body["password"] == "clave ");
     }
 
+    // After a refused choice the screen stays usable: the same cards, and no need to type the password again.
+    void eleccionRechazadaDejaLaPantallaUsable()
+    {
+        QVERIFY(abrirLogin());
+        int elecciones = 0;
+        f->server.on("POST", "/login", [&elecciones](const RecordedRequest& r) {
+            if (!r.json().contains("tenant_id"))
+                return FakeAnswer::json(LoginFixture::eleccion());
+            return ++elecciones == 1 ? FakeAnswer::json(422, Json{{"message", "No pertenecés a ese negocio."},
+                                                                  {"errors", Json{{"tenant_id", {"Negocio inválido."}}}}})
+                                     : ingreso();
+        });
+        ingresar(*f, QStringLiteral("ana@ejemplo.com"), QStringLiteral("clave"));
+        QTRY_VERIFY(f->onTop<SelectBusinessScreen>());
+
+        QTest::mouseClick(f->top<QAbstractButton>(QStringLiteral("tenant_t1")), Qt::LeftButton);
+        QTRY_COMPARE(f->snack(), QStringLiteral("No pertenecés a ese negocio."));
+        QVERIFY(f->onTop<SelectBusinessScreen>());
+        QCOMPARE(f->nav()->depth(), 2);
+        // The cards shown while the choice ran are gone; the ones now shown can be tapped.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f->top<QAbstractButton>(QStringLiteral("tenant_t1")));
+        auto* segundo = f->top<QAbstractButton>(QStringLiteral("tenant_t2"));
+        QVERIFY(segundo->isEnabled());
+        QVERIFY(!f->top<QWidget>(QStringLiteral("tenantCargando")));
+
+        QTest::mouseClick(segundo, Qt::LeftButton);
+        QTRY_VERIFY(f->onTop<HomeScreen>());
+        QCOMPARE(f->nav()->depth(), 1);
+        const auto pedidos = f->server.requestsTo("POST", "/login");
+        QCOMPARE(pedidos.size(), 3);
+        const Json body = pedidos.last().json();
+        QVERIFY(body["tenant_id"] == "t2");
+        QVERIFY(body["password"] == "clave");
+        QVERIFY(!f->container.read(pendingTenantSelectionProvider)->state());
+    }
+
     void segundaEleccionDelNavegadorReemplazaLaLista()
     {
         QVERIFY(abrirLogin());

@@ -37,12 +37,13 @@ Json ingreso(const char* token, const Json& user = usuario())
 const Provider<QObject> datosDelComercio("datosDelComercio", [](Ref&) { return std::make_shared<QObject>(); });
 
 // The real session layers over the fake API and an in-memory protected store; the restore's
-// wait is recorded instead of slept.
+// wait is recorded, and lasts `esperaReal` (nothing, unless a test wants it pending).
 struct Sesion {
     FakeApiServer server;
     std::shared_ptr<MemoryProtectedStore> store = std::make_shared<MemoryProtectedStore>();
     std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>(server.clientSettings());
     QList<std::chrono::milliseconds> esperas;
+    std::chrono::milliseconds esperaReal{0};
     ProviderContainer container;
 
     Sesion()
@@ -50,9 +51,9 @@ struct Sesion {
         container.overrideWithValue(apiClientProvider, client);
         container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(store));
         container.overrideWith(authControllerProvider, [this](Ref& ref) {
-            return std::make_shared<AuthController>(ref.container(), [this](std::chrono::milliseconds d) -> QCoro::Task<void> {
+            return std::make_shared<AuthController>(ref.container(), [this](std::chrono::milliseconds d) {
                 esperas.append(d);
-                co_return;
+                return esperaReal;
             });
         });
     }
@@ -94,6 +95,7 @@ private slots:
     void restore();
     void restoreStartsLoadingAndSettlesLater();
     void malformedUserIsRetriedOnceAfter500ms();
+    void controllerGoneDuringTheRetryWait();
     void retryPolicy_data();
     void retryPolicy();
 
@@ -102,7 +104,8 @@ private slots:
     void choiceAskedAgainEndsSignedOut();
     void selectTenantWithoutPendingChoiceDoesNothing();
     void tenantSelectionAsTextIsNotAChoice();
-    void failedChoiceForgetsThePassword();
+    void failedChoiceKeepsTheChoice_data();
+    void failedChoiceKeepsTheChoice();
     void googleChoiceUsesTheTicket();
     void googleTokenCompletesSignIn();
     void registerWithMalformedUserKeepsToken();
@@ -110,7 +113,8 @@ private slots:
 
     void logoutWithServerUnreachable();
     void logoutWithStoreFailureStillSignsOut();
-    void logoutForgetsPendingPassword();
+    void logoutForgetsPendingChoice_data();
+    void logoutForgetsPendingChoice();
     void newSessionAndLogoutDropShopData();
 
     void refreshFailureKeepsUser();
@@ -189,6 +193,26 @@ void TestSessionController::malformedUserIsRetriedOnceAfter500ms()
     QVERIFY_THROWS_EXCEPTION(FormatoError, std::rethrow_exception(state.error));
     // Not a refusal: the token stays for the next start.
     QVERIFY(s.store->values.contains(QStringLiteral("auth_token")));
+}
+
+void TestSessionController::controllerGoneDuringTheRetryWait()
+{
+    auto s = std::make_unique<Sesion>();
+    s->esperaReal = std::chrono::hours(1);
+    s->store->values.insert(QStringLiteral("auth_token"), QStringLiteral("guardado"));
+    s->server.on("GET", "/me", FakeAnswer::json(Json{{"id", "u1"}, {"name", "Ana"}})); // no e-mail: retried
+    auto c = s->controller();
+    // The restore the constructor started waits for its retry; one more, started here, too.
+    QTRY_COMPARE(s->esperas.size(), 1);
+    auto restauracion = c->build();
+    QTRY_COMPARE(s->esperas.size(), 2);
+    QVERIFY(!restauracion.isReady());
+    c.reset();
+
+    // The application closes: both waits end with the controller, at once, without another turn
+    // of the event loop, so no coroutine stays suspended.
+    s.reset();
+    QVERIFY(restauracion.isReady());
 }
 
 void TestSessionController::retryPolicy_data()
@@ -313,16 +337,42 @@ void TestSessionController::tenantSelectionAsTextIsNotAChoice()
     QVERIFY(!s.store->values.contains(QStringLiteral("auth_token")));
 }
 
-void TestSessionController::failedChoiceForgetsThePassword()
+void TestSessionController::failedChoiceKeepsTheChoice_data()
 {
+    QTest::addColumn<FakeAnswer>("fallo");
+    QTest::newRow("422") << FakeAnswer::json(422, Json{{"message", "No pertenecés a ese negocio."}});
+    QTest::newRow("sin respuesta") << FakeAnswer::closeConnection();
+}
+
+void TestSessionController::failedChoiceKeepsTheChoice()
+{
+    QFETCH(FakeAnswer, fallo);
     Sesion s;
     QVERIFY(s.sinSesion());
-    s.server.onSequence("POST", "/login", {FakeAnswer::json(pideEleccion()), FakeAnswer::closeConnection()});
+    // Choices fail until `aceptar` (the network layer may resend a request over a closed connection).
+    bool aceptar = false;
+    s.server.on("POST", "/login", [&](const RecordedRequest& r) {
+        if (!r.json().contains("tenant_id"))
+            return FakeAnswer::json(pideEleccion());
+        return aceptar ? FakeAnswer::json(ingreso("tok-2")) : fallo;
+    });
     await(s.controller()->login(QStringLiteral("ana@ejemplo.com"), QStringLiteral("secreta")));
     QVERIFY(s.pending()->state());
 
+    // The failed choice leaves the choice, password included, for another try.
     await(s.controller()->selectTenant(QStringLiteral("t1")));
     QVERIFY(s.controller()->state().hasError());
+    const auto* choice = std::get_if<PendingPasswordSelection>(&*s.pending()->state());
+    QVERIFY(choice);
+    QCOMPARE(choice->password, QStringLiteral("secreta"));
+    QCOMPARE(choice->tenants.size(), 2);
+
+    aceptar = true;
+    await(s.controller()->selectTenant(QStringLiteral("t2")));
+    const auto last = s.server.requestsTo("POST", "/login").last();
+    QCOMPARE(last.body, cuerpo(Json{{"email", "ana@ejemplo.com"}, {"password", "secreta"}, {"device_name", "app-ordavio"},
+                                    {"producto", "ordavio"}, {"tenant_id", "t2"}}));
+    QVERIFY(usuarioDe(s.controller()->state()));
     QVERIFY(!s.pending()->state());
 }
 
@@ -336,7 +386,7 @@ void TestSessionController::googleChoiceUsesTheTicket()
                                                         {TenantOption{QStringLiteral("t1"), QStringLiteral("Uno")}});
     QVERIFY(std::holds_alternative<PendingGoogleDesktopSelection>(*s.pending()->state()));
 
-    // A failed Google choice keeps it (there is no password in it); the next one signs in.
+    // A failed choice keeps it; the next one signs in.
     await(s.controller()->selectTenant(QStringLiteral("t1")));
     QVERIFY(s.controller()->state().hasError());
     QVERIFY(s.pending()->state());
@@ -354,11 +404,15 @@ void TestSessionController::googleTokenCompletesSignIn()
 {
     Sesion s;
     QVERIFY(s.sinSesion());
+    s.controller()->pendingGoogleTenantSelectionDesktop(QStringLiteral("ticket-1"),
+                                                        {TenantOption{QStringLiteral("t1"), QStringLiteral("Uno")}});
     s.server.on("GET", "/me", FakeAnswer::json(usuario("u9", "Beto")));
     await(s.controller()->completeGoogleLoginDesktop(QStringLiteral("tok-b")));
     QCOMPARE(s.server.requestsTo("GET", "/me").value(0).header("Authorization"), QByteArray("Bearer tok-b"));
     QCOMPARE(usuarioDe(s.controller()->state())->name, QStringLiteral("Beto"));
     QCOMPARE(s.store->values.value(QStringLiteral("auth_token")), QStringLiteral("tok-b"));
+    // Signed in: a choice left waiting is forgotten.
+    QVERIFY(!s.pending()->state());
 }
 
 void TestSessionController::registerWithMalformedUserKeepsToken()
@@ -417,12 +471,25 @@ void TestSessionController::logoutWithStoreFailureStillSignsOut()
     QVERIFY(!s.controller()->state().isLoading);
 }
 
-void TestSessionController::logoutForgetsPendingPassword()
+void TestSessionController::logoutForgetsPendingChoice_data()
 {
+    QTest::addColumn<bool>("conPassword");
+    QTest::newRow("password") << true;
+    QTest::newRow("navegador") << false;
+}
+
+void TestSessionController::logoutForgetsPendingChoice()
+{
+    QFETCH(bool, conPassword);
     Sesion s;
     QVERIFY(s.sinSesion());
-    s.server.on("POST", "/login", FakeAnswer::json(pideEleccion()));
-    await(s.controller()->login(QStringLiteral("ana@ejemplo.com"), QStringLiteral("secreta")));
+    if (conPassword) {
+        s.server.on("POST", "/login", FakeAnswer::json(pideEleccion()));
+        await(s.controller()->login(QStringLiteral("ana@ejemplo.com"), QStringLiteral("secreta")));
+    } else {
+        s.controller()->pendingGoogleTenantSelectionDesktop(QStringLiteral("ticket-1"),
+                                                            {TenantOption{QStringLiteral("t1"), QStringLiteral("Uno")}});
+    }
     QVERIFY(s.pending()->state());
     await(s.controller()->logout());
     QVERIFY(!s.pending()->state());

@@ -1,5 +1,7 @@
 #include "core/state/provider.h"
 
+#include "core/network/json.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -16,8 +18,15 @@ QString errorText(const std::exception_ptr& error)
     }
 }
 
-std::optional<std::chrono::milliseconds> defaultRetry(int retryCount, std::exception_ptr)
+std::optional<std::chrono::milliseconds> defaultRetry(int retryCount, std::exception_ptr error)
 {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const FormatoError&) {
+        return std::nullopt;
+    } catch (...) {
+    }
     if (retryCount >= 10)
         return std::nullopt;
     const auto delay = std::chrono::milliseconds(200) * (1 << std::min(retryCount, 5));

@@ -69,7 +69,8 @@ struct NextChange {
 // How a failed load is retried: the delay before retry number `retryCount` (0-based), or none to give up.
 using RetryPolicy = std::function<std::optional<std::chrono::milliseconds>(int retryCount, std::exception_ptr)>;
 
-// Up to 10 retries, 200 ms doubling up to 6.4 s.
+// Up to 10 retries, 200 ms doubling up to 6.4 s. An answer of the wrong shape (FormatoError) is
+// a fault of the program or the server, which asking again does not mend: no retry.
 std::optional<std::chrono::milliseconds> defaultRetry(int retryCount, std::exception_ptr error);
 // No retry at all.
 std::optional<std::chrono::milliseconds> noRetry(int retryCount, std::exception_ptr error);

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,8 +76,15 @@ bool ClienteSelectorField::eventFilter(QObject* watched, QEvent* event)
 
 void ClienteSelectorField::_elegir()
 {
+    // The dialog may outlive this field (sign-out replaces the screen while it is open): a late
+    // choice then reaches nobody.
+    const QPointer<ClienteSelectorField> self(this);
+    auto alElegir = [self](const std::optional<ClienteModel>& cliente) {
+        if (self && self->_onChanged)
+            self->_onChanged(cliente);
+    };
     // A child of the main window, so that it stays above the application.
-    auto* dialogo = new ClienteBuscadorDialog(_container, _onChanged, window());
+    auto* dialogo = new ClienteBuscadorDialog(_container, alElegir, window());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->open();
 }
