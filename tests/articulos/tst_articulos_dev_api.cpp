@@ -4,8 +4,29 @@
 #include "support/await.h"
 #include "support/dev_api_proceso.h"
 
+#include "support/memory_protected_store.h"
+
+#include "app/main_app.h"
+#include "app/navigator.h"
+#include "app/snack_bar.h"
+#include "controllers/auth_controller.h"
 #include "core/network/validation_errors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/primary_button.h"
+#include "providers/auth_providers.h"
+#include "providers/core_providers.h"
+#include "providers/offline_providers.h"
+#include "screens/articulos/articulo_detail_screen.h"
+#include "screens/articulos/articulo_form_screen.h"
+#include "screens/articulos/widgets/ajustar_stock_dialog.h"
 #include "services/articulos_repository.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +142,67 @@ private slots:
 
         QCOMPARE(api.campoRechazado(api.repo->ajustarStock(primero.id, 0, u"Nada"_s)), u"cantidad"_s);
         QCOMPARE(api.campoRechazado(api.repo->ajustarStock(primero.id, 3, u"  "_s)), u"nota"_s);
+    }
+
+    // The screens as a person uses them: the detail of a demo article, a stock exit through the
+    // dialog, then an edit of its price through the form opened from the detail.
+    void detalleAjusteYEdicion()
+    {
+        Api api;
+        if (const QString fallo = api.iniciar(); !fallo.isEmpty())
+            QSKIP(qPrintable(fallo));
+        const ArticuloModel articulo = await(api.repo->listar(std::nullopt)).data.value(0);
+        const qint64 stock = articulo.stockActual.value_or(0);
+
+        AppTheme::light().apply(*qApp);
+        QTemporaryDir datos;
+        ProviderContainer container;
+        ApiClientSettings ajustes;
+        ajustes.baseUrl = api.proceso.base;
+        container.overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(ajustes));
+        container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(std::make_shared<MemoryProtectedStore>()));
+        container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(datos.path()));
+        auto sesion = container.read(authControllerProvider);
+        QVERIFY(QTest::qWaitFor([&] { return !sesion->state().isLoading; }));
+        await(sesion->login(u"admin@demo.ordavio"_s, u"demo-admin"_s));
+
+        auto app = std::make_unique<MainApp>(container);
+        app->resize(1280, 800);
+        auto* detalle = new ArticuloDetailScreen(container, articulo.id);
+        app->navigator()->push(detalle);
+        app->show();
+        const auto etiqueta = [&](const char* nombre) {
+            auto* l = app->navigator()->top()->findChild<QLabel*>(QString::fromLatin1(nombre));
+            return l ? l->text() : QString();
+        };
+        QTRY_COMPARE(etiqueta("articuloStock"), u"Stock actual: %1"_s.arg(stock));
+        auto* lista = detalle->findChild<QListView*>(u"articuloMovimientos"_s);
+        QTRY_VERIFY(lista->model()->rowCount() > 0);
+        const int movimientos = lista->model()->rowCount();
+
+        QTest::mouseClick(detalle->findChild<QPushButton*>(u"articuloAjustarStock"_s), Qt::LeftButton);
+        AjustarStockDialog* dialogo = nullptr;
+        QTRY_VERIFY((dialogo = app->findChild<AjustarStockDialog*>()) && dialogo->isVisible());
+        QTest::mouseClick(dialogo->findChild<QPushButton*>(u"ajusteSalida"_s), Qt::LeftButton);
+        QTest::keyClicks(dialogo->findChild<AppTextField*>(u"ajusteCantidad"_s)->lineEdit(), u"2"_s);
+        QTest::keyClicks(dialogo->findChild<AppTextField*>(u"ajusteMotivo"_s)->lineEdit(), u"Rotura"_s);
+        QTest::keyClick(dialogo->findChild<AppTextField*>(u"ajusteMotivo"_s)->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(etiqueta("articuloStock"), u"Stock actual: %1"_s.arg(stock - 2));
+        QTRY_COMPARE(lista->model()->rowCount(), movimientos + 1);
+        QCOMPARE(lista->model()->index(0, 0).data().toString(), u"-2 · ajuste"_s);
+        QCOMPARE(app->snackBar()->text(), u"Stock ajustado"_s);
+
+        QTest::mouseClick(detalle->findChild<QToolButton*>(u"articuloEditar"_s), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ArticuloFormScreen*>(app->navigator()->top()));
+        auto* venta = app->navigator()->top()->findChild<AppTextField*>(u"articulo_precio_venta"_s);
+        venta->lineEdit()->clear();
+        QTest::keyClicks(venta->lineEdit(), u"9876,5"_s);
+        QTest::mouseClick(app->navigator()->top()->findChild<PrimaryButton*>(u"articuloGuardar"_s), Qt::LeftButton);
+        QTRY_COMPARE(app->navigator()->top(), static_cast<QWidget*>(detalle));
+        QTRY_COMPARE(etiqueta("articuloVenta"), u"Precio de venta: $9876.50"_s);
+        QCOMPARE(await(api.repo->ver(articulo.id)).precioVenta, 987650);
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
