@@ -367,6 +367,23 @@ private slots:
         QCOMPARE(f.hijo<AppTextField>(u"articulo_precio_venta"_s)->text(), u"4500.00"_s);
     }
 
+    void tabSigueElOrdenDeLectura()
+    {
+        Formulario f;
+        QVERIFY(f.abrirForm());
+        QStringList recorrido;
+        for (int i = 0; i < 30 && recorrido.size() < 10; ++i) {
+            if (auto* campo = qobject_cast<AppTextField*>(QApplication::focusWidget()->parentWidget()->parentWidget()))
+                if (recorrido.isEmpty() || recorrido.last() != campo->objectName())
+                    recorrido << campo->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(recorrido, (QStringList{u"articulo_descripcion"_s, u"articulo_codigo_barras"_s, u"articulo_marca"_s,
+                                         u"articulo_rubro"_s, u"articulo_imagen_url"_s, u"articulo_precio_costo"_s,
+                                         u"articulo_precio_venta"_s, u"articulo_precio_promocional"_s,
+                                         u"articulo_stock_inicial"_s, u"articulo_stock_minimo"_s}));
+    }
+
     void capturas()
     {
         for (const QSize tamano : {QSize(1280, 800), QSize(800, 700)}) {

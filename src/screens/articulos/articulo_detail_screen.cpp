@@ -53,6 +53,12 @@ QFrame* tarjeta()
     return card;
 }
 
+// "05/03/2026": the promotion's date as the model holds it, without a time-zone conversion.
+QString _formatFecha(const QDateTime& fecha)
+{
+    return fecha.date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
 // Shows `texto` in the label, or hides it when there is nothing to show.
 void mostrarSi(QLabel* label, const std::optional<QString>& texto, const QString& prefijo)
 {
@@ -61,11 +67,6 @@ void mostrarSi(QLabel* label, const std::optional<QString>& texto, const QString
         label->setText(prefijo + *texto);
 }
 } // namespace
-
-QString ArticuloDetailScreen::_formatFecha(const QDateTime& fecha)
-{
-    return fecha.date().toString(QStringLiteral("dd/MM/yyyy"));
-}
 
 ArticuloDetailScreen::ArticuloDetailScreen(ProviderContainer& container, QString articuloId, QWidget* parent)
     : QWidget(parent), _container(container), _articuloId(std::move(articuloId)), _ajustando(new AccionOcupada(this))

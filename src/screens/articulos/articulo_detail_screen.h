@@ -26,9 +26,6 @@ class ArticuloDetailScreen : public QWidget {
 public:
     ArticuloDetailScreen(ProviderContainer& container, QString articuloId, QWidget* parent = nullptr);
 
-    // "05/03/2026": the date as the model holds it, without a time-zone conversion.
-    static QString _formatFecha(const QDateTime& fecha);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -73,6 +73,18 @@ protected:
     }
 };
 
+// The VAT rates offered to a VAT-registered shop, in the order shown, and their labels ("10,5 %").
+const QList<double>& alicuotas()
+{
+    static const QList<double> v{21, 10.5, 27, 5, 2.5, 0};
+    return v;
+}
+
+QString etiquetaAlicuota(double alicuota)
+{
+    return QString::number(alicuota, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
+}
+
 QHBoxLayout* fila(std::initializer_list<QWidget*> widgets)
 {
     auto* row = new QHBoxLayout;
@@ -82,17 +94,6 @@ QHBoxLayout* fila(std::initializer_list<QWidget*> widgets)
     return row;
 }
 } // namespace
-
-const QList<double>& ArticuloFormScreen::alicuotas()
-{
-    static const QList<double> v{21, 10.5, 27, 5, 2.5, 0};
-    return v;
-}
-
-QString ArticuloFormScreen::etiquetaAlicuota(double alicuota)
-{
-    return QString::number(alicuota, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
-}
 
 ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::optional<ArticuloModel> articulo, QWidget* parent)
     : QWidget(parent), _container(container), _articulo(std::move(articulo)), _guardando(new AccionOcupada(this)),
@@ -176,14 +177,12 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
     columna->addWidget(_quitarFechas, 0, Qt::AlignRight);
 
     columna->addSpacing(6);
+    // Created in reading order, which is also the Tab order.
+    if (!_esEdicion())
+        _stockInicial = _crearCampo(QStringLiteral("stock_inicial"), QStringLiteral("Stock inicial (opcional)"), true);
     _stockMinimo = _crearCampo(QStringLiteral("stock_minimo"), QStringLiteral("Stock mínimo (opcional)"), true,
                                QStringLiteral("Avisa cuando quedan esta cantidad o menos"));
-    if (!_esEdicion()) {
-        _stockInicial = _crearCampo(QStringLiteral("stock_inicial"), QStringLiteral("Stock inicial (opcional)"), true);
-        columna->addLayout(fila({_stockInicial, _stockMinimo}));
-    } else {
-        columna->addLayout(fila({_stockMinimo, new QWidget(card)}));
-    }
+    columna->addLayout(_stockInicial ? fila({_stockInicial, _stockMinimo}) : fila({_stockMinimo, new QWidget(card)}));
 
     _iva = new QWidget(card);
     auto* iva = new QVBoxLayout(_iva);

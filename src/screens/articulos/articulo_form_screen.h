@@ -27,10 +27,6 @@ public:
     ArticuloFormScreen(ProviderContainer& container, std::optional<ArticuloModel> articulo = std::nullopt,
                        QWidget* parent = nullptr);
 
-    // The VAT rates offered to a VAT-registered shop, in the order shown, and their labels ("10,5 %").
-    static const QList<double>& alicuotas();
-    static QString etiquetaAlicuota(double alicuota);
-
 private:
     struct Campo {
         QString clave; // the request key whose field errors show under it
