@@ -23,6 +23,36 @@ QHttpServerResponse noEncontrado()
     return http::json(Json{{"message", "No encontrado."}}, 404);
 }
 
+// The article form's rules, as the server applies them: a create needs a description and a sale
+// price; an update checks what it sends. The first broken rule answers 422.
+std::optional<QHttpServerResponse> articuloInvalido(Negocio& n, const Json& body, const Articulo* editado)
+{
+    const auto presente = [&](const char* k) { return body.contains(k); };
+    const auto entero = [&](const char* k) { return presente(k) && body[k].is_number_integer(); };
+    const auto enteroONulo = [&](const char* k) { return !presente(k) || body[k].is_null() || body[k].is_number_integer(); };
+    if ((!editado || presente("descripcion")) && !http::text(body, "descripcion"))
+        return http::invalid({{"descripcion", QStringLiteral("La descripción es obligatoria.")}});
+    if ((!editado || presente("precio_venta")) && !entero("precio_venta"))
+        return http::invalid({{"precio_venta", QStringLiteral("El precio de venta es obligatorio.")}});
+    if (presente("precio_costo") && !entero("precio_costo"))
+        return http::invalid({{"precio_costo", QStringLiteral("El precio de costo debe ser un importe en centavos.")}});
+    if (!enteroONulo("precio_promocional"))
+        return http::invalid({{"precio_promocional", QStringLiteral("El precio promocional debe ser un importe en centavos.")}});
+    const Json venta = presente("precio_venta") ? body["precio_venta"] : editado->datos.at("precio_venta");
+    if (presente("precio_promocional") && body["precio_promocional"].is_number_integer() &&
+        body["precio_promocional"].get<qint64>() >= venta.get<qint64>())
+        return http::invalid({{"precio_promocional", QStringLiteral("El precio promocional debe ser menor al precio de venta.")}});
+    if (!enteroONulo("stock_minimo") || (presente("stock_inicial") && !entero("stock_inicial")))
+        return http::invalid({{"stock_minimo", QStringLiteral("El stock debe ser un número entero.")}});
+    if (presente("alicuota_iva") && !body["alicuota_iva"].is_number() && !body["alicuota_iva"].is_string())
+        return http::invalid({{"alicuota_iva", QStringLiteral("Elegí una alícuota de IVA.")}});
+    if (const auto codigo = http::text(body, "codigo_barras"))
+        for (const auto& a : n.articulos)
+            if (&a != editado && http::raw(a.datos, "codigo_barras") == *codigo)
+                return http::invalid({{"codigo_barras", QStringLiteral("Ya existe un artículo con ese código de barras.")}});
+    return std::nullopt;
+}
+
 qint64 saldo(const Cliente& c)
 {
     qint64 s = 0;
@@ -92,8 +122,10 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                          return noEncontrado();
                      const auto body = http::body(request);
                      const auto cantidad = body ? http::integer(*body, "cantidad") : std::nullopt;
-                     if (!cantidad)
-                         return http::invalid({{"cantidad", QStringLiteral("Ingresá una cantidad entera.")}});
+                     if (!cantidad || *cantidad == 0)
+                         return http::invalid({{"cantidad", QStringLiteral("Ingresá una cantidad entera distinta de cero.")}});
+                     if (!http::text(*body, "nota"))
+                         return http::invalid({{"nota", QStringLiteral("Contá el motivo del ajuste.")}});
                      moverStock(c, *a, *cantidad, QStringLiteral("ajuste"), http::raw(*body, "nota"));
                      return http::json(articuloJson(*a));
                  }));
@@ -109,6 +141,8 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      const auto body = http::body(request);
                      if (!body)
                          return http::noJson();
+                     if (auto invalido = articuloInvalido(c, *body, a))
+                         return std::move(*invalido);
                      aplicarArticulo(*a, *body);
                      return http::json(articuloJson(*a));
                  }));
@@ -123,14 +157,15 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      return http::json(pagina(items));
                  }));
     server.route("/api/articulos", Method::Post, negocios.conCuerpo([](Negocio& c, const Json& body) {
-                     if (!http::text(body, "descripcion"))
-                         return http::invalid({{"descripcion", QStringLiteral("La descripción es obligatoria.")}});
-                     if (!http::integer(body, "precio_venta"))
-                         return http::invalid({{"precio_venta", QStringLiteral("El precio de venta es obligatorio.")}});
+                     if (auto invalido = articuloInvalido(c, body, nullptr))
+                         return std::move(*invalido);
                      Articulo nuevo;
                      nuevo.datos = Json{{"id", c.nuevoId("art-").toStdString()}, {"precio_costo", 0}, {"stock_actual", 0}, {"activo", true}};
                      aplicarArticulo(nuevo, body);
                      c.articulos.append(nuevo);
+                     // The opening stock enters as its first movement.
+                     if (const qint64 inicial = http::integer(body, "stock_inicial").value_or(0))
+                         moverStock(c, c.articulos.last(), inicial, QStringLiteral("stock inicial"), std::nullopt);
                      return http::json(articuloJson(c.articulos.last()), 201);
                  }));
 

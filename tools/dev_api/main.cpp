@@ -1,6 +1,7 @@
 // A local stand-in for the shop's REST API, with a small demo shop, so the application can be
 // started and used without the real backend. Test tooling only.
 
+#include "arca_routes.h"
 #include "auth_routes.h"
 #include "catalog_routes.h"
 #include "demo_shop.h"
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
                                             QStringLiteral("version"));
     parser.addOptions({portOption, listenerOption, contratoOption});
     parser.addOptions(GatesRoutesConfig::options());
+    parser.addOptions(ArcaRoutesConfig::options());
     parser.process(app);
 
     bool portOk = false, listenerOk = false;
@@ -58,6 +60,7 @@ int main(int argc, char* argv[])
     registerGatesRoutes(server, *gates);
     registerCatalogRoutes(server, negocios);
     registerSyncRoutes(server, negocios);
+    registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
 
     // Loopback only: this is a demo with fixed passwords.
     const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));

@@ -15,7 +15,11 @@ QDateTime parsearFecha(const Json& v)
 Json articuloJson(const Articulo& a, const QDateTime& instante)
 {
     Json j = a.datos;
-    const QDateTime desde = parsearFecha(j["promocion_desde"]), hasta = parsearFecha(j["promocion_hasta"]);
+    const QDateTime desde = parsearFecha(j["promocion_desde"]);
+    QDateTime hasta = parsearFecha(j["promocion_hasta"]);
+    // A bare date (as the article form sends it) runs to the end of that day.
+    if (j["promocion_hasta"].is_string() && j["promocion_hasta"].get<std::string>().size() == 10)
+        hasta = hasta.addDays(1).addMSecs(-1);
     const bool vigente = j["precio_promocional"].is_number_integer() && (!desde.isValid() || instante >= desde) &&
                          (!hasta.isValid() || instante <= hasta);
     j["promocion_vigente"] = vigente;

@@ -10,9 +10,6 @@
 class AppSidebar;
 class HomeTopBar;
 class ProviderContainer;
-class QFrame;
-class QLabel;
-class QToolButton;
 class SesionActual;
 
 // Every member has a default, so designated initializers may leave any out.
@@ -55,10 +52,7 @@ private:
     SesionActual* _sesion;
     HomeTopBar* _topBar;
     AppSidebar* _sidebar;
-    QFrame* _titleBar;
-    QLabel* _title;
-    QToolButton* _volver;
+    QWidget* _titleBar;
     QWidget* _content;
     QPointer<QWidget> _body;
-    QPointer<QWidget> _fab;
 };

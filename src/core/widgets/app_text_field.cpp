@@ -102,6 +102,7 @@ private:
 
 AppTextField::AppTextField(Options options, QWidget* parent)
     : QWidget(parent), _frame(new Frame(this)), _edit(new QLineEdit(_frame)), _error(new QLabel(this)),
+      _ayuda(new QLabel(options.ayuda, this)),
       _label(options.label), _errorText(options.errorText)
 {
     auto* column = new QVBoxLayout(this);
@@ -109,6 +110,7 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     column->setSpacing(4);
     column->addWidget(_frame);
     column->addWidget(_error);
+    column->addWidget(_ayuda);
     _frame->setFixedHeight(kFieldHeight + int(kFloatSize / 2) + 1);
 
     auto* row = new QHBoxLayout(_frame);
@@ -157,6 +159,10 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     _error->setWordWrap(true);
     _error->setFont(AppTheme::font(12));
     _error->setContentsMargins(14, 0, 14, 0);
+    _ayuda->setObjectName(QStringLiteral("appTextFieldAyuda"));
+    _ayuda->setWordWrap(true);
+    _ayuda->setFont(AppTheme::font(12));
+    _ayuda->setContentsMargins(14, 0, 14, 0);
     setOculto(options.oculto);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusProxy(_edit);
@@ -187,6 +193,7 @@ QString AppTextField::shownErrorText() const
 
 void AppTextField::updateError()
 {
+    _ayuda->setVisible(!_ayuda->text().isEmpty() && _errorText.isEmpty());
     _error->setVisible(!_errorText.isEmpty());
     if (_errorText.isEmpty()) {
         _error->clear();
@@ -220,6 +227,8 @@ void AppTextField::applyColors()
     QPalette pal = _error->palette();
     pal.setColor(QPalette::WindowText, AppTheme::of(this).field.error);
     _error->setPalette(pal);
+    pal.setColor(QPalette::WindowText, AppTheme::of(this).field.label);
+    _ayuda->setPalette(pal);
 }
 
 bool AppTextField::eventFilter(QObject* watched, QEvent* event)

@@ -14,7 +14,7 @@ class QLabel;
 enum class TecladoTipo { texto, email, numero, telefono, url };
 
 // The outlined, single-line text field of the dark forms, with a floating label, an optional
-// button at its end and an error text under it (at most three lines).
+// button at its end and an error text under it (at most three lines) or else a help line.
 class AppTextField : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +27,8 @@ public:
         std::function<void(const QString&)> onSubmitted = {};
         QAbstractButton* suffix = nullptr; // taken over by the field
         QString errorText = {};
+        // A help line under the field, shown while it has no error.
+        QString ayuda = {};
     };
 
     explicit AppTextField(Options options, QWidget* parent = nullptr);
@@ -59,6 +61,7 @@ private:
     QLineEdit* _edit;
     QPointer<QAbstractButton> _suffix;
     QLabel* _error;
+    QLabel* _ayuda;
     QString _label;
     QString _errorText;
 };

@@ -1,0 +1,78 @@
+#include "core/navigation/barra_de_titulo.h"
+
+#include "app/navigator.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+BarraDeTitulo::BarraDeTitulo(const QString& title, const QList<QWidget*>& actions, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("appTitleBar"));
+    setFixedHeight(52);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 0, 8, 0);
+    row->setSpacing(6);
+    auto* volver = new QToolButton(this);
+    volver->setObjectName(QStringLiteral("volverButton"));
+    volver->setToolTip(QStringLiteral("Volver"));
+    volver->setAccessibleName(QStringLiteral("Volver"));
+    volver->setIcon(materialIcon(QStringLiteral("arrow_back"), 24, Qt::white));
+    volver->setIconSize(QSize(24, 24));
+    volver->setFixedSize(40, 40);
+    volver->setCursor(Qt::PointingHandCursor);
+    connect(volver, &QToolButton::clicked, this, [this] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->pop();
+    });
+    row->addWidget(volver);
+    auto* titulo = new QLabel(title, this);
+    titulo->setObjectName(QStringLiteral("appTitleBarTitle"));
+    titulo->setFont(AppTheme::font(16, QFont::Bold));
+    titulo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(titulo, 1);
+    for (QWidget* action : actions)
+        if (action)
+            row->addWidget(action);
+}
+
+ContenidoAcotado::ContenidoAcotado(int maxWidth, QWidget* child, QWidget* floating, QWidget* parent)
+    : QWidget(parent), _maxWidth(maxWidth), _child(child), _floating(floating)
+{
+    for (QWidget* w : {child, floating})
+        if (w) {
+            w->setParent(this);
+            w->show();
+        }
+    place();
+}
+
+QSize ContenidoAcotado::sizeHint() const
+{
+    return _child ? _child->sizeHint() : QSize();
+}
+
+QSize ContenidoAcotado::minimumSizeHint() const
+{
+    return _child ? QSize(0, _child->minimumSizeHint().height()) : QSize();
+}
+
+void ContenidoAcotado::resizeEvent(QResizeEvent*)
+{
+    place();
+}
+
+void ContenidoAcotado::place()
+{
+    if (_child) {
+        const int w = qMin(width(), _maxWidth);
+        _child->setGeometry((width() - w) / 2, 0, w, height());
+    }
+    if (_floating) {
+        const QSize s = _floating->sizeHint().expandedTo(_floating->minimumSize());
+        _floating->setGeometry(width() - s.width() - 24, height() - s.height() - 24, s.width(), s.height());
+        _floating->raise();
+    }
+}
