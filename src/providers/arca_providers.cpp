@@ -1,6 +1,5 @@
 #include "providers/arca_providers.h"
 
-#include "providers/clientes_providers.h"
 #include "providers/core_providers.h"
 
 const Provider<ArcaRepository> arcaRepositoryProvider(
@@ -21,8 +20,7 @@ const FutureProvider<std::optional<ArcaConfiguracionModel>> arcaConfiguracionPro
         auto repo = ref.read(arcaRepositoryProvider);
         auto pedido = repo->configuracion();
         co_return co_await std::move(pedido);
-    },
-    {.retry = reintentoSalvoFormato});
+    });
 
 std::optional<ArcaEstado> arcaEstadoActual(const AsyncValue<ArcaEstado>& estado)
 {

@@ -1,6 +1,5 @@
 #include "providers/articulos_providers.h"
 
-#include "providers/clientes_providers.h"
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
 
@@ -26,14 +25,11 @@ const Family<FutureProvider<ArticuloModel>, QString> articuloDetailProvider(
         auto repo = ref.read(articulosRepositoryProvider);
         auto pedido = repo->ver(id);
         co_return co_await std::move(pedido);
-    },
-    // An answer of the wrong shape shows its error at once instead of being asked again.
-    {.retry = reintentoSalvoFormato});
+    });
 
 const Family<FutureProvider<QList<MovimientoStockModel>>, QString> articuloMovimientosProvider(
     "articuloMovimientosProvider", [](Ref& ref, const QString& id) -> QCoro::Task<QList<MovimientoStockModel>> {
         auto repo = ref.read(articulosRepositoryProvider);
         auto pedido = repo->movimientos(id);
         co_return co_await std::move(pedido);
-    },
-    {.retry = reintentoSalvoFormato});
+    });
