@@ -6,6 +6,7 @@
 #include "catalog_routes.h"
 #include "demo_shop.h"
 #include "gates_routes.h"
+#include "notificaciones_routes.h"
 #include "sync_routes.h"
 
 #include <QCommandLineParser>
@@ -58,6 +59,7 @@ int main(int argc, char* argv[])
     QHttpServer server;
     registerAuthRoutes(server, shop, {quint16(listenerPort)});
     registerGatesRoutes(server, *gates);
+    registerNotificacionesRoutes(server, negocios);
     registerCatalogRoutes(server, negocios);
     registerSyncRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/state/provider.h"
+#include "models/faltantes_model.h"
+#include "services/notificaciones_repository.h"
+
+extern const Provider<NotificacionesRepository> notificacionesRepositoryProvider;
+// The shop's notices for the whole run. Loads again when the signed-in user or the business name
+// changes; a failed read gives the empty model, never an error.
+extern const FutureProvider<NotificacionesModel> notificacionesProvider;
+// The missing-stock report, read again on each opening of its screen (released when unwatched).
+extern const FutureProvider<FaltantesModel> faltantesProvider;
