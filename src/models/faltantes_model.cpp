@@ -1,5 +1,22 @@
 #include "models/faltantes_model.h"
 
+#include <QStringList>
+
+namespace {
+// One text cell. A leading =, +, -, @, TAB or CR would make a spreadsheet run the cell as a
+// formula; a separator, quote or line break inside would split it: those are quoted.
+QString celda(const std::optional<QString>& texto)
+{
+    QString t = texto.value_or(QString());
+    if (!t.isEmpty() && QStringView(u"=+-@\t\r").contains(t.front()))
+        t.prepend(QLatin1Char('\''));
+    for (const QChar c : {u';', u',', u'"', u'\r', u'\n'})
+        if (t.contains(c))
+            return QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return t;
+}
+} // namespace
+
 FaltanteModel FaltanteModel::fromJson(const Json& j)
 {
     json::requireObject(j, "artículo faltante");
@@ -23,4 +40,15 @@ FaltantesModel FaltantesModel::fromJson(const Json& j)
         m.data.append(FaltanteModel::fromJson(item));
     m.sinStock = json::optionalInt(j, "sin_stock").value_or(0);
     return m;
+}
+
+QString FaltantesModel::aCsv() const
+{
+    QStringList lineas{QStringLiteral("producto;marca;rubro;codigo_barras;stock_actual;stock_minimo;faltan")};
+    for (const FaltanteModel& f : data)
+        lineas.append(QStringList{celda(f.descripcion), celda(f.marca), celda(f.rubro), celda(f.codigoBarras),
+                                  QString::number(f.stockActual), QString::number(f.stockMinimo), QString::number(f.faltan)}
+                          .join(QLatin1Char(';')));
+    const QString crlf = QStringLiteral("\r\n");
+    return QChar(0xFEFF) + lineas.join(crlf) + crlf;
 }

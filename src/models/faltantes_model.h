@@ -31,5 +31,10 @@ struct FaltantesModel {
     // Throws FormatoError when "data" is missing or a member has the wrong type.
     static FaltantesModel fromJson(const Json& j);
 
+    // The report as a spreadsheet reads it: a byte-order mark, then one line per article (the
+    // header first), cells separated by ";", every line ending with CR LF. Texts that a
+    // spreadsheet would run as a formula start with an apostrophe.
+    QString aCsv() const;
+
     bool operator==(const FaltantesModel&) const = default;
 };

@@ -11,3 +11,8 @@ const Provider<SecureStorageService> secureStorageServiceProvider(
     "secureStorageServiceProvider",
     [](Ref& ref) { return std::make_shared<SecureStorageService>(ref.watch(protectedStoreProvider)); },
     {.lifetime = Lifetime::app});
+
+const Provider<DialogoDeArchivos> dialogoDeArchivosProvider(
+    "dialogoDeArchivosProvider",
+    [](Ref&) -> std::shared_ptr<DialogoDeArchivos> { return std::make_shared<QtDialogoDeArchivos>(); },
+    {.lifetime = Lifetime::app});

@@ -19,6 +19,10 @@ inline constexpr QRgb green = 0xFF1E9E6F;
 inline constexpr QRgb amber = 0xFFE8A23C;
 inline constexpr QRgb red = 0xFFE0505F;
 
+// Greys for what has no status: an unknown stock, small secondary captions.
+inline constexpr QRgb grey = 0xFF9E9E9E;
+inline constexpr QRgb grey600 = 0xFF757575;
+
 inline QColor withOpacity(QRgb rgb, double opacity)
 {
     QColor c = QColor::fromRgba(rgb);

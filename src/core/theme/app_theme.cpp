@@ -152,6 +152,7 @@ QLabel[insignia="true"][tono="pizarra"] { background: ${slate13}; }
 QLabel[insignia="true"][tono="indigo"] { background: ${indigo13}; }
 QLabel[insignia="true"][tono="naranja"] { background: ${orange13}; }
 QLabel[errorDeCarga="true"] { color: ${red}; }
+QLabel[pildora="true"] { border-radius: 15px; padding: 6px 14px; }
 )";
 
 // Applied on top of the light sheet, to one screen.

@@ -1,0 +1,69 @@
+#include "core/archivos/dialogo_de_archivos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace {
+[[noreturn]] void fallar(const QString& texto)
+{
+    throw std::runtime_error(texto.toStdString());
+}
+
+// "Archivos CSV (*.csv)".
+QString filtro(const QString& extension)
+{
+    return QStringLiteral("Archivos %1 (*.%2)").arg(extension.toUpper(), extension.toLower());
+}
+} // namespace
+
+std::optional<QString> DialogoDeArchivos::guardar(QWidget* padre, const QString& titulo, const QString& nombrePropuesto,
+                                                  const QByteArray& bytes)
+{
+    const auto ruta = elegirDestino(padre, titulo, nombrePropuesto);
+    if (!ruta)
+        return std::nullopt;
+    QSaveFile archivo(*ruta);
+    // A file that cannot be written whole is not written at all.
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() || !archivo.commit())
+        fallar(QStringLiteral("no se pudo escribir %1 (%2).").arg(QDir::toNativeSeparators(*ruta), archivo.errorString()));
+    return ruta;
+}
+
+std::optional<ArchivoElegido> DialogoDeArchivos::abrir(QWidget* padre, const QString& titulo, const QString& extension)
+{
+    const auto ruta = elegirArchivo(padre, titulo, extension);
+    if (!ruta)
+        return std::nullopt;
+    QFile archivo(*ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        fallar(QStringLiteral("no se pudo leer %1 (%2).").arg(QDir::toNativeSeparators(*ruta), archivo.errorString()));
+    ArchivoElegido elegido{QFileInfo(*ruta).fileName(), archivo.readAll()};
+    if (archivo.error() != QFileDevice::NoError)
+        fallar(QStringLiteral("no se pudo leer %1 (%2).").arg(QDir::toNativeSeparators(*ruta), archivo.errorString()));
+    return elegido;
+}
+
+std::optional<QString> QtDialogoDeArchivos::elegirDestino(QWidget* padre, const QString& titulo, const QString& nombrePropuesto)
+{
+    const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString ruta = QFileDialog::getSaveFileName(padre, titulo, QDir(carpeta).filePath(nombrePropuesto),
+                                                      filtro(QFileInfo(nombrePropuesto).suffix()));
+    if (ruta.isEmpty())
+        return std::nullopt;
+    return ruta;
+}
+
+std::optional<QString> QtDialogoDeArchivos::elegirArchivo(QWidget* padre, const QString& titulo, const QString& extension)
+{
+    const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString ruta = QFileDialog::getOpenFileName(padre, titulo, carpeta, filtro(extension));
+    if (ruta.isEmpty())
+        return std::nullopt;
+    return ruta;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QListView>
+
+#include <functional>
+
+// The list of a data screen: rows painted by a delegate, scrolled by pixel, no editing, no frame.
+// A click, or Enter on the current row, chooses it; arrows move between rows.
+class ListaDeFilas : public QListView {
+    Q_OBJECT
+public:
+    explicit ListaDeFilas(QWidget* parent = nullptr);
+
+signals:
+    void filaElegida(int fila);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+// The rows behind a ListaDeFilas: the records themselves, which its delegate paints, and the text
+// of each for accessibility and keyboard search.
+template <class T>
+class ModeloDeFilas : public QAbstractListModel {
+public:
+    using Texto = std::function<QString(const T&)>;
+
+    ModeloDeFilas(Texto texto, QObject* parent) : QAbstractListModel(parent), _texto(std::move(texto)) {}
+
+    void poner(QList<T> filas)
+    {
+        beginResetModel();
+        _filas = std::move(filas);
+        endResetModel();
+    }
+    const T& at(int fila) const { return _filas.at(fila); }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_filas.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= _filas.size())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return _texto(_filas.at(index.row()));
+        return {};
+    }
+
+private:
+    Texto _texto;
+    QList<T> _filas;
+};
