@@ -267,8 +267,9 @@ private slots:
         QVERIFY(archivo.open(QIODevice::ReadOnly));
         const QByteArray bytes = archivo.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        const auto filas = leerCsv(QString::fromUtf8(bytes).mid(1));
+        const auto filas = leerCsv(QString::fromUtf8(bytes)); // the decoder drops the mark
         QCOMPARE(filas.size(), 4);
+        QCOMPARE(filas[0][0], u"producto"_s);
         QCOMPARE(filas[1], (QStringList{u"Esponja de cocina"_s, u"Brillo"_s, {}, {}, u"0"_s, u"5"_s, u"5"_s}));
         QCOMPARE(filas[3][0], u"Café molido 250 g"_s);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"stock_faltante.csv"_s});

@@ -242,6 +242,13 @@ private slots:
         ApiClient client(server.clientSettings());
         auto r = await(client.get("/articulos/exportar", {}, true));
         QCOMPARE(r.bytes, QByteArray("codigo;nombre\n1;Yerba\n"));
+        QVERIFY(r.data.is_null());
+
+        // An error answer to a download is read like any other: its message is not lost.
+        server.on("GET", "/articulos/exportar", FakeAnswer::json(503, Json{{"message", "Mantenimiento"}}));
+        const auto fallo = settle(client.get("/articulos/exportar", {}, true)).failure<RequestError>();
+        QVERIFY(fallo);
+        QCOMPARE(json::str(fallo->body()["message"]), QStringLiteral("Mantenimiento"));
     }
 
     void encodedIdentifierStaysOneSegment_data()

@@ -3,6 +3,7 @@
 #include "core/navigation/app_scaffold.h"
 #include "core/navigation/app_sidebar.h"
 #include "core/theme/app_theme.h"
+#include "screens/articulos/articulos_list_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
 #include "ui_sesion.h"
@@ -133,8 +134,9 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(app.navigator()->top(), screen);
 
+        // "Artículos" opens its real screen.
         QTest::mouseClick(tiles[1], Qt::LeftButton);
-        QTRY_VERIFY(pendiente(app.navigator()->top()));
+        QTRY_VERIFY(qobject_cast<ArticulosListScreen*>(app.navigator()->top()));
         QTest::mouseClick(tile(app.navigator()->top(), QStringLiteral("sidebarTile_inicio")), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<HomeScreen*>(app.navigator()->top()));
         QCOMPARE(app.navigator()->depth(), 1);

@@ -66,14 +66,6 @@ qint64 saldo(const Cliente& c)
 void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
 {
     // ---- articles (the fixed paths before "/api/articulos/<id>") ----
-    server.route("/api/articulos/exportar", Method::Get, negocios.conNegocio([](Negocio& c, const QHttpServerRequest&) {
-        QByteArray csv = "codigo_barras;descripcion;precio_venta\n";
-        for (const auto& a : c.articulos)
-            csv += http::raw(a.datos, "codigo_barras").value_or(QString()).toUtf8() + ';' +
-                   QByteArray::fromStdString(a.datos["descripcion"].get<std::string>()) + ';' +
-                   QByteArray::number(a.datos["precio_venta"].get<qint64>()) + '\n';
-        return QHttpServerResponse("text/csv", csv);
-    }));
     server.route("/api/articulos/actualizar-precios-masivo", Method::Post,
                  negocios.conCuerpo([](Negocio& c, const Json& body) {
                      const auto campo = http::text(body, "campo"), tipo = http::text(body, "tipo");

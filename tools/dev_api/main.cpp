@@ -2,6 +2,7 @@
 // started and used without the real backend. Test tooling only.
 
 #include "arca_routes.h"
+#include "articulos_listado_routes.h"
 #include "auth_routes.h"
 #include "catalog_routes.h"
 #include "demo_shop.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[])
     registerAuthRoutes(server, shop, {quint16(listenerPort)});
     registerGatesRoutes(server, *gates);
     registerNotificacionesRoutes(server, negocios);
+    registerArticulosListadoRoutes(server, negocios);
     registerCatalogRoutes(server, negocios);
     registerSyncRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));

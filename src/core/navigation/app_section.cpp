@@ -1,6 +1,7 @@
 #include "core/navigation/app_section.h"
 
 #include "models/user_model.h"
+#include "screens/articulos/articulos_list_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
 
 namespace {
@@ -16,9 +17,11 @@ struct Definicion {
     const char* permiso;
 };
 
-// Screens of later areas open through the placeholder until they exist.
-std::function<QWidget*(ProviderContainer&)> pendiente(AppSection s)
+// The section's screen; those of later areas open through the placeholder until they exist.
+std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
 {
+    if (s == AppSection::articulos)
+        return [](ProviderContainer& c) -> QWidget* { return new ArticulosListScreen(c); };
     return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };
 }
 
@@ -51,7 +54,7 @@ bool visiblePara(const Definicion& d, const UserModel* user)
 AppSectionEntry entryDe(const Definicion& d, const UserModel* user)
 {
     return AppSectionEntry{
-        .builder = pendiente(d.section),
+        .builder = pantallaDe(d.section),
         .color = d.color,
         .icon = QString::fromLatin1(d.icon),
         .label = QString::fromUtf8(d.label),

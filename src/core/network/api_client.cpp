@@ -184,7 +184,9 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
     response.bytes = reply->readAll();
     const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
     const bool ok = response.statusCode >= 200 && response.statusCode <= 299;
-    if (!out.rawBytes && !response.bytes.isEmpty()) {
+    // A download keeps its bytes as they came; its error answer is read like any other, so that
+    // the server's message reaches the user.
+    if ((!out.rawBytes || !ok) && !response.bytes.isEmpty()) {
         if (contentType.contains(QLatin1String("json"))) {
             try {
                 response.data = json::parse(response.bytes);

@@ -94,6 +94,7 @@ QPushButton[chip="true"] {
     min-height: 32px; min-width: 0; padding: 0 12px; border-radius: 10px; color: ${navy}; font-weight: normal;
 }
 QPushButton[chip="true"]:checked { background: ${indigo12}; border-color: ${indigo12}; color: ${indigo}; font-weight: bold; }
+QPushButton[fab="true"] { border-radius: 28px; min-width: 56px; max-width: 56px; min-height: 56px; max-height: 56px; padding: 0; }
 
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background: ${indigo09}; }
@@ -132,6 +133,7 @@ QCheckBox, QRadioButton { spacing: 8px; color: ${navy}; }
 QFrame#appTitleBar { background: ${indigo}; border: none; }
 QLabel#appTitleBarTitle { color: #FFFFFF; font-size: 16px; font-weight: bold; }
 QFrame#appTitleBar QToolButton:hover { background: ${white10}; }
+QFrame#appTitleBar QToolButton::menu-indicator { image: none; width: 0; }
 QFrame#homeTopBar { background: ${navy}; border: none; }
 QFrame#homeTopBar QToolButton:hover { background: ${white10}; }
 QFrame#homeTopBar QLabel { color: #FFFFFF; }

@@ -34,3 +34,15 @@ void ListaDeFilas::focusInEvent(QFocusEvent* event)
     if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
         setCurrentIndex(model()->index(0, 0));
 }
+
+void ListaDeFilas::setAltoAlContenido()
+{
+    const auto ajustar = [this] {
+        const int filas = model() ? model()->rowCount() : 0;
+        setMaximumHeight(filas > 0 ? filas * sizeHintForRow(0) + 2 * frameWidth() : QWIDGETSIZE_MAX);
+    };
+    connect(model(), &QAbstractItemModel::modelReset, this, ajustar);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, ajustar);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, ajustar);
+    ajustar();
+}

@@ -13,6 +13,10 @@ class ListaDeFilas : public QListView {
 public:
     explicit ListaDeFilas(QWidget* parent = nullptr);
 
+    // The list is never taller than its rows (a long list still scrolls inside the height it gets).
+    // Call after setting the model.
+    void setAltoAlContenido();
+
 signals:
     void filaElegida(int fila);
 

@@ -196,6 +196,8 @@ StockFaltanteScreen::StockFaltanteScreen(ProviderContainer& container, QWidget* 
     _lista->setObjectName(QStringLiteral("faltantesLista"));
     _lista->setModel(_modelo);
     _lista->setItemDelegate(new FilaDelegate(_lista));
+    // The card ends with its last row; a long report scrolls inside it.
+    _lista->setAltoAlContenido();
     columna->addWidget(_lista, 1);
     columna->addStretch();
     connect(_lista, &ListaDeFilas::filaElegida, this, &StockFaltanteScreen::_abrir);
@@ -250,8 +252,6 @@ void StockFaltanteScreen::_mostrar()
     _sinStock->setText(QStringLiteral("Sin stock: ") + QString::number(informe.sinStock));
     _enElMinimo->setText(QStringLiteral("En el mínimo: ") + QString::number(informe.data.size() - informe.sinStock));
     _modelo->poner(informe.data);
-    // The card ends with its last row; a long report scrolls inside it.
-    _lista->setMaximumHeight(_modelo->rowCount() * kAltoFila + 2 * _lista->frameWidth());
     _caras->setCurrentWidget(_informe);
 }
 
