@@ -301,13 +301,14 @@ private slots:
         Informe i(FakeAnswer::json(Json{{"data", tresFilas()}}));
         auto* lista = i.hijo<QListView>("faltantesLista");
         QTRY_VERIFY(lista->isVisible());
+        QTRY_VERIFY(lista->hasFocus());
         QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(1, 0)).center());
         QTRY_VERIFY(qobject_cast<ArticuloDetailScreen*>(i.app->navigator()->top()));
         i.app->navigator()->pop();
         QTRY_COMPARE(i.app->navigator()->top(), i.pantalla.data());
 
-        // From the keyboard: Tab into the list, Enter opens the current row.
-        lista->setFocus();
+        // Back on top the rows have the keyboard again; Enter opens the current row.
+        QTRY_VERIFY(lista->hasFocus());
         QTest::keyClick(lista, Qt::Key_Down);
         QTest::keyClick(lista, Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<ArticuloDetailScreen*>(i.app->navigator()->top()));

@@ -201,6 +201,8 @@ StockFaltanteScreen::StockFaltanteScreen(ProviderContainer& container, QWidget* 
     columna->addWidget(_lista, 1);
     columna->addStretch();
     connect(_lista, &ListaDeFilas::filaElegida, this, &StockFaltanteScreen::_abrir);
+    // Back on top, the rows have the keyboard again.
+    setFocusProxy(_lista);
 
     _caras->addWidget(_fallo);
     _caras->addWidget(_vacio);
@@ -253,6 +255,11 @@ void StockFaltanteScreen::_mostrar()
     _enElMinimo->setText(QStringLiteral("En el mínimo: ") + QString::number(informe.data.size() - informe.sinStock));
     _modelo->poner(informe.data);
     _caras->setCurrentWidget(_informe);
+    // The rows arrive after the screen opened: the first ones shown take the keyboard.
+    if (!_enfocado && Navigator::of(this) && Navigator::of(this)->isOnTop(this)) {
+        _enfocado = true;
+        _lista->setFocus();
+    }
 }
 
 void StockFaltanteScreen::_exportar(const FaltantesModel& informe)

@@ -45,4 +45,5 @@ private:
     QToolButton* _guardar;
     // The report last shown: the one the download button saves.
     std::optional<FaltantesModel> _mostrado;
+    bool _enfocado = false;
 };
