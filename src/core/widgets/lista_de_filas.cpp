@@ -1,6 +1,10 @@
 #include "core/widgets/lista_de_filas.h"
 
+#include "core/theme/app_colors.h"
+
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 
 ListaDeFilas::ListaDeFilas(QWidget* parent) : QListView(parent)
 {
@@ -45,4 +49,23 @@ void ListaDeFilas::setAltoAlContenido()
     connect(model(), &QAbstractItemModel::rowsInserted, this, ajustar);
     connect(model(), &QAbstractItemModel::rowsRemoved, this, ajustar);
     ajustar();
+}
+
+void pintarFondoDeFila(QPainter& p, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const QRect r = option.rect;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
+        p.fillRect(r, AppColors::withOpacity(AppColors::indigo, 0.06));
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected)) {
+        p.setPen(QPen(QColor::fromRgba(AppColors::indigo), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(r).adjusted(3, 3, -3, -3), 10, 10);
+    }
+    if (index.row() + 1 < index.model()->rowCount()) {
+        p.setPen(QColor::fromRgba(AppColors::border));
+        p.drawLine(r.left() + 16, r.bottom(), r.right() - 16, r.bottom());
+    }
+    p.restore();
 }

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class QPainter;
+class QStyleOptionViewItem;
+
 // The list of a data screen: rows painted by a delegate, scrolled by pixel, no editing, no frame.
 // A click, or Enter on the current row, chooses it; arrows move between rows.
 class ListaDeFilas : public QListView {
@@ -56,3 +59,7 @@ private:
     Texto _texto;
     QList<T> _filas;
 };
+
+// What every painted row shares, drawn before its content: the tint under the mouse and on the
+// chosen row, the focus ring of the keyboard's row, and the rule under every row but the last.
+void pintarFondoDeFila(QPainter& p, const QStyleOptionViewItem& option, const QModelIndex& index);

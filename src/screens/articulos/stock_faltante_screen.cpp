@@ -39,17 +39,10 @@ public:
         const auto* modelo = static_cast<const ModeloDeFilas<FaltanteModel>*>(index.model());
         const FaltanteModel& f = modelo->at(index.row());
         const QColor color = QColor::fromRgba(StockFaltanteScreen::colorDe(f));
+        pintarFondoDeFila(*p, option, index);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRect r = option.rect;
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
-            p->fillRect(r, AppColors::withOpacity(AppColors::indigo, 0.06));
-        if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected)) {
-            p->setPen(QPen(QColor::fromRgba(AppColors::indigo), 2));
-            p->setBrush(Qt::NoBrush);
-            p->drawRoundedRect(QRectF(r).adjusted(3, 3, -3, -3), 10, 10);
-        }
-
         const int margen = 16;
         const QRect circulo(r.left() + margen, r.center().y() - 20, 40, 40);
         p->setPen(Qt::NoPen);
@@ -85,10 +78,6 @@ public:
         p->drawText(texto.adjusted(0, texto.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(p->font()).elidedText(StockFaltanteScreen::subtituloDe(f), Qt::ElideRight, texto.width()));
 
-        if (index.row() + 1 < modelo->rowCount()) {
-            p->setPen(QColor::fromRgba(AppColors::border));
-            p->drawLine(r.left() + margen, r.bottom(), r.right() - margen, r.bottom());
-        }
         p->restore();
     }
 };

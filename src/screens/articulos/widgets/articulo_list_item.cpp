@@ -49,16 +49,10 @@ void ArticuloListItem::paint(QPainter* p, const QStyleOptionViewItem& option, co
 {
     const auto* modelo = static_cast<const ModeloDeFilas<ArticuloModel>*>(index.model());
     const ArticuloModel& a = modelo->at(index.row());
+    pintarFondoDeFila(*p, option, index);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
-        p->fillRect(r, AppColors::withOpacity(AppColors::indigo, 0.06));
-    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected)) {
-        p->setPen(QPen(QColor::fromRgba(AppColors::indigo), 2));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(QRectF(r).adjusted(3, 3, -3, -3), 10, 10);
-    }
 
     // The stock badge at the right: bold text in the stock colour on a faint tint of it.
     const QColor color = QColor::fromRgba(stockColor(a));
@@ -83,9 +77,5 @@ void ArticuloListItem::paint(QPainter* p, const QStyleOptionViewItem& option, co
     p->drawText(texto.adjusted(0, texto.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(p->font()).elidedText(subtitulo(a), Qt::ElideRight, texto.width()));
 
-    if (index.row() + 1 < modelo->rowCount()) {
-        p->setPen(QColor::fromRgba(AppColors::border));
-        p->drawLine(r.left() + kMargen, r.bottom(), r.right() - kMargen, r.bottom());
-    }
     p->restore();
 }
