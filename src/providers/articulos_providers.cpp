@@ -1,6 +1,5 @@
 #include "providers/articulos_providers.h"
 
-#include "providers/clientes_providers.h"
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
 
@@ -19,9 +18,7 @@ const FutureProvider<PaginatedResponse<ArticuloModel>> articulosListProvider(
         auto repo = ref.read(articulosRepositoryProvider);
         auto pedido = repo->listar(search);
         co_return co_await std::move(pedido);
-    },
-    // A page of the wrong shape shows its error at once instead of after every retry.
-    {.retry = reintentoSalvoFormato});
+    });
 
 const Family<FutureProvider<ArticuloModel>, QString> articuloDetailProvider(
     "articuloDetailProvider", [](Ref& ref, const QString& id) -> QCoro::Task<ArticuloModel> {

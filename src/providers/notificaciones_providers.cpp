@@ -57,4 +57,4 @@ const FutureProvider<FaltantesModel> faltantesProvider(
         auto pedido = repo->faltantes();
         co_return co_await std::move(pedido);
     },
-    {.autoDispose = true, .retry = reintentoSalvoFormato});
+    {.autoDispose = true});

@@ -1,5 +1,10 @@
 // The missing-stock report: its reading, its CSV and its screen, over the fake API.
-#include "catalog_fixture.h"
+#include "ui/ui_sesion.h"
+
+#include "app/main_app.h"
+#include "app/navigator.h"
+#include "app/snack_bar.h"
+#include "core/theme/app_theme.h"
 
 #include "providers/notificaciones_providers.h"
 #include "screens/articulos/articulo_detail_screen.h"
@@ -42,9 +47,9 @@ FaltanteModel faltante(const QString& descripcion)
     return f;
 }
 
-// The report screen in a main window over the fake API, with file dialogs the test answers.
+// The report screen in a main window, signed in over the fake API, with file dialogs the test answers.
 struct Informe {
-    CatalogFixture f;
+    UiSesion f;
     std::shared_ptr<DialogoDeArchivosDePrueba> dialogo = std::make_shared<DialogoDeArchivosDePrueba>();
     std::unique_ptr<MainApp> app;
     QPointer<StockFaltanteScreen> pantalla;
@@ -54,6 +59,8 @@ struct Informe {
         AppTheme::light().apply(*qApp);
         f.container.overrideWithValue(dialogoDeArchivosProvider, std::shared_ptr<DialogoDeArchivos>(dialogo));
         f.server.on("GET", u"/articulos/stock-bajo"_s, respuesta);
+        if (!f.ingresarComo(UiSesion::usuario({}, {u"modificar_articulos"_s})))
+            qFatal("No se pudo ingresar");
         app = std::make_unique<MainApp>(f.container);
         app->resize(tamano);
         app->show();

@@ -110,10 +110,10 @@ private slots:
         usuario["tenant"]["nombre_comercio"] = "Almacén Nuevo";
         s.server.on("GET", u"/me"_s, FakeAnswer::json(usuario));
         await(s.controller()->refrescarUsuario());
-        // Reloading keeps the notices it had.
+        // Another business is another shop: nothing of the last one is shown while it reloads.
         const auto recargando = s.container.read(notificacionesProvider)->state();
         QVERIFY(recargando.isLoading);
-        QCOMPARE(recargando.value->total, 1);
+        QVERIFY(!recargando.hasValue());
         QTRY_COMPARE(pedidos(), 2);
         QVERIFY(!await(s.container.read(notificacionesProvider)->future()).hasError());
 

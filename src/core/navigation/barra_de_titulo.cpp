@@ -8,6 +8,19 @@
 #include <QLabel>
 #include <QToolButton>
 
+QToolButton* crearBotonDeBarra(const QString& icono, const QString& tooltip, const QString& objectName, QWidget* parent)
+{
+    auto* boton = new QToolButton(parent);
+    boton->setObjectName(objectName);
+    boton->setToolTip(tooltip);
+    boton->setAccessibleName(tooltip);
+    boton->setIcon(materialIcon(icono, 24, Qt::white));
+    boton->setIconSize(QSize(24, 24));
+    boton->setFixedSize(40, 40);
+    boton->setCursor(Qt::PointingHandCursor);
+    return boton;
+}
+
 BarraDeTitulo::BarraDeTitulo(const QString& title, const QList<QWidget*>& actions, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("appTitleBar"));
@@ -15,14 +28,7 @@ BarraDeTitulo::BarraDeTitulo(const QString& title, const QList<QWidget*>& action
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 0, 8, 0);
     row->setSpacing(6);
-    auto* volver = new QToolButton(this);
-    volver->setObjectName(QStringLiteral("volverButton"));
-    volver->setToolTip(QStringLiteral("Volver"));
-    volver->setAccessibleName(QStringLiteral("Volver"));
-    volver->setIcon(materialIcon(QStringLiteral("arrow_back"), 24, Qt::white));
-    volver->setIconSize(QSize(24, 24));
-    volver->setFixedSize(40, 40);
-    volver->setCursor(Qt::PointingHandCursor);
+    auto* volver = crearBotonDeBarra(QStringLiteral("arrow_back"), QStringLiteral("Volver"), QStringLiteral("volverButton"), this);
     connect(volver, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->pop();

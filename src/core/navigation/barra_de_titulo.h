@@ -7,6 +7,12 @@
 
 // The indigo title bar of section screens and pages: "Volver" (pops the route), the title, and
 // the screen's actions at its right end.
+class QToolButton;
+
+// An icon button of a title bar: a white Material icon, with its tooltip as accessible name.
+QToolButton* crearBotonDeBarra(const QString& icono, const QString& tooltip, const QString& objectName,
+                               QWidget* parent = nullptr);
+
 class BarraDeTitulo : public QFrame {
     Q_OBJECT
 public:

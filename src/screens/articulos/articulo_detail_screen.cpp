@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "app/snack_bar.h"
 #include "core/formato/formato.h"
+#include "core/navigation/barra_de_titulo.h"
 #include "core/navigation/pagina_propia.h"
 #include "core/navigation/sesion_actual.h"
 #include "core/theme/app_theme.h"
@@ -73,14 +74,7 @@ ArticuloDetailScreen::ArticuloDetailScreen(ProviderContainer& container, QString
 {
     setObjectName(QStringLiteral("articuloDetailScreen"));
 
-    _editarBoton = new QToolButton;
-    _editarBoton->setObjectName(QStringLiteral("articuloEditar"));
-    _editarBoton->setToolTip(QStringLiteral("Editar"));
-    _editarBoton->setAccessibleName(QStringLiteral("Editar"));
-    _editarBoton->setIcon(materialIcon(QStringLiteral("edit"), 22, Qt::white));
-    _editarBoton->setIconSize(QSize(22, 22));
-    _editarBoton->setFixedSize(40, 40);
-    _editarBoton->setCursor(Qt::PointingHandCursor);
+    _editarBoton = crearBotonDeBarra(QStringLiteral("edit"), QStringLiteral("Editar"), QStringLiteral("articuloEditar"));
     connect(_editarBoton, &QToolButton::clicked, this, &ArticuloDetailScreen::_editar);
 
     _ajustarBoton = new QPushButton(QStringLiteral("Ajustar stock"));

@@ -11,8 +11,10 @@
 #include "core/widgets/accion_ocupada.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/circular_progress.h"
+#include "core/widgets/desplegable.h"
 #include "core/widgets/mostrar_dialogo.h"
 #include "core/widgets/primary_button.h"
+#include "core/widgets/tono.h"
 #include "providers/arca_providers.h"
 #include "providers/articulos_providers.h"
 #include "screens/articulos/widgets/fecha_dialog.h"
@@ -52,26 +54,9 @@ QLabel* textoChico(const QString& texto, QWidget* parent)
     label->setFont(AppTheme::font(12));
     label->setWordWrap(true);
     label->setContentsMargins(14, 0, 14, 0);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::slate));
-    label->setPalette(p);
+    aplicarTono(label, Tono::pizarra);
     return label;
 }
-
-// The light sheet styles a combo box without its arrow; this one draws it.
-class ComboConFlecha : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        QComboBox::paintEvent(e);
-        QPainter p(this);
-        paintMaterialIcon(p, QRectF(width() - 36, (height() - 24) / 2.0, 24, 24), QStringLiteral("arrow_drop_down"),
-                          QColor::fromRgba(AppColors::slate));
-    }
-};
 
 // The VAT rates offered to a VAT-registered shop, in the order shown, and their labels ("10,5 %").
 const QList<double>& alicuotas()
@@ -189,7 +174,7 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
     iva->setContentsMargins(0, 0, 0, 0);
     iva->setSpacing(4);
     iva->addWidget(textoChico(QStringLiteral("IVA incluido en el precio"), _iva));
-    _ivaCombo = new ComboConFlecha(_iva);
+    _ivaCombo = new Desplegable(_iva);
     _ivaCombo->setObjectName(QStringLiteral("articuloAlicuotaIva"));
     _ivaCombo->setAccessibleName(QStringLiteral("IVA incluido en el precio"));
     for (double a : alicuotas())

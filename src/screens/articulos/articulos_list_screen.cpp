@@ -3,7 +3,7 @@
 #include "app/navigator.h"
 #include "app/snack_bar.h"
 #include "core/navigation/app_scaffold.h"
-#include "core/navigation/pagina_simple.h"
+#include "core/navigation/barra_de_titulo.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
 #include "core/widgets/accion_ocupada.h"

@@ -2,7 +2,8 @@
 
 #include "app/navigator.h"
 #include "app/snack_bar.h"
-#include "core/navigation/pagina_simple.h"
+#include "core/navigation/barra_de_titulo.h"
+#include "core/navigation/pagina_propia.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
@@ -211,7 +212,7 @@ StockFaltanteScreen::StockFaltanteScreen(ProviderContainer& container, QWidget* 
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(new PaginaSimple(QStringLiteral("Stock faltante"), _vista, {actualizar, _guardar}, this));
+    root->addWidget(new PaginaPropia(container, {.title = QStringLiteral("Stock faltante"), .body = _vista, .actions = {actualizar, _guardar}}, this));
 
     // Watching keeps the report alive; closing the screen lets it go, so the next visit reads it again.
     _suscripcion = container.listen(faltantesProvider, this, [this] { _mostrar(); });
