@@ -42,9 +42,9 @@ QCoro::Task<ApiResponse> ApiClient::get(const QString& path, const QueryParams& 
     co_return co_await send(std::move(out));
 }
 
-QCoro::Task<ApiResponse> ApiClient::post(const QString& path, std::optional<Json> body)
+QCoro::Task<ApiResponse> ApiClient::post(const QString& path, std::optional<Json> body, bool rawBytes)
 {
-    Outgoing out{"POST", path, {}, std::move(body), nullptr, false};
+    Outgoing out{"POST", path, {}, std::move(body), nullptr, rawBytes};
     co_return co_await send(std::move(out));
 }
 
@@ -170,7 +170,7 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
     response.bytes = reply->readAll();
     const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
     const bool ok = response.statusCode >= 200 && response.statusCode <= 299;
-    if (!out.rawBytes && !response.bytes.isEmpty()) {
+    if ((!out.rawBytes || !ok) && !response.bytes.isEmpty()) {
         if (contentType.contains(QLatin1String("json"))) {
             try {
                 response.data = json::parse(response.bytes);
