@@ -194,27 +194,43 @@ QCoro::Task<Reproduccion> SyncService::_reproducirOperacionesPendientes()
     const SqlParams pendientes{kPendiente};
     auto lectura = _db->select<OperacionesPendiente>(QStringLiteral("estado = ?"), pendientes, QStringLiteral("id ASC"));
     const auto filas = co_await std::move(lectura);
+    const auto detener = [&](size_t desde, std::exception_ptr motivo, bool terminaLaCorrida) {
+        r.sinEnviar = qsizetype(filas.size() - desde);
+        r.motivo = std::move(motivo);
+        r.terminaLaCorrida = terminaLaCorrida;
+    };
+    // The previous operation's write runs on the database worker while the next one is sent:
+    // the server still sees the operations one after the other, in order, and the queue loses
+    // only whole operations from its head.
+    std::optional<QCoro::Task<void>> escritura;
     for (size_t i = 0; i < filas.size(); ++i) {
         const OperacionesPendiente& op = filas[i];
-        const auto detener = [&](std::exception_ptr motivo, bool terminaLaCorrida) {
-            r.sinEnviar = qsizetype(filas.size() - i);
-            r.motivo = std::move(motivo);
-            r.terminaLaCorrida = terminaLaCorrida;
-        };
-
         std::optional<RequestError> error;
+        std::exception_ptr fallo;
         try {
             auto envio = _reproducirUna(op.tipoOperacion, cargaDe(op));
             co_await std::move(envio);
         } catch (const RequestError& e) {
             error = e;
         } catch (...) {
-            detener(std::current_exception(), true);
+            fallo = std::current_exception();
+        }
+        if (escritura) {
+            try {
+                co_await std::move(*escritura);
+            } catch (...) {
+                detener(i - 1, std::current_exception(), true);
+            }
+            escritura.reset();
+            if (r.motivo)
+                break;
+        }
+        if (fallo) {
+            detener(i, fallo, true);
             break;
         }
-
         if (error && (!error->hasResponse() || esPasajero(*error->statusCode()))) {
-            detener(std::make_exception_ptr(*error), false); // this one and the later ones wait, in order
+            detener(i, std::make_exception_ptr(*error), false); // this one and the later ones wait, in order
             break;
         }
         QString rechazo;
@@ -222,6 +238,7 @@ QCoro::Task<Reproduccion> SyncService::_reproducirOperacionesPendientes()
             rechazo = error->body().is_null() ? QString::fromUtf8(error->what()) : _textoDeError(error->body());
             if (rechazo.isEmpty())
                 rechazo = QStringLiteral("Error desconocido");
+            r.rechazos.append(nombreDeOperacion(op.tipoOperacion) + QStringLiteral(": ") + rechazo);
         }
         auto anotar = [op, rechazo, hecha = !error](Tx& tx) {
             if (hecha) {
@@ -236,15 +253,14 @@ QCoro::Task<Reproduccion> SyncService::_reproducirOperacionesPendientes()
             marca.estado = kFallida;
             tx.update(marca, QStringLiteral("id = ?"), {op.id});
         };
-        auto anotado = _db->transaction(std::move(anotar));
+        escritura = _db->transaction(std::move(anotar));
+    }
+    if (escritura) {
         try {
-            co_await std::move(anotado);
+            co_await std::move(*escritura);
         } catch (...) {
-            detener(std::current_exception(), true);
-            break;
+            detener(filas.size() - 1, std::current_exception(), true);
         }
-        if (error)
-            r.rechazos.append(nombreDeOperacion(op.tipoOperacion) + QStringLiteral(": ") + rechazo);
     }
     co_return r;
 }
