@@ -199,9 +199,13 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(e.server.requests.size(), 0);
         QCOMPARE(controlador->state().estado, SyncEstado::desconocido);
-        // Signed in again: the next tick runs.
+        // Signed in again: the next tick runs. (Every state is kept: with ticks this close the
+        // state moves on again before a poll could see it.)
+        QList<SyncEstado> estados;
+        QObject registro; // gone before `estados`
+        QObject::connect(controlador.get(), &Notifier::changed, &registro, [&] { estados.append(controlador->state().estado); });
         e.client->setToken(QStringLiteral("tok"));
-        QTRY_COMPARE(controlador->state().estado, SyncEstado::sincronizado);
+        QTRY_VERIFY(estados.contains(SyncEstado::sincronizado));
         QCOMPARE(e.server.requests.front().header("authorization"), QByteArray("Bearer tok"));
     }
 };
