@@ -235,16 +235,41 @@ private slots:
         QVERIFY(req.body.contains("filename=\"logo.png\""));
     }
 
+    void rawBytesAreKeptAsSent_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("csv") << QByteArray("codigo;nombre\n1;Yerba\n") << QByteArray("text/csv");
+        QTest::newRow("broken json") << QByteArray("{\"id\":") << QByteArray("application/json");
+    }
     void rawBytesAreKeptAsSent()
     {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
         FakeApiServer server;
-        server.on("GET", "/articulos/exportar", FakeAnswer::raw(200, "codigo;nombre\n1;Yerba\n", "text/csv"));
+        server.on("GET", "/articulos/exportar", FakeAnswer::raw(200, body, contentType));
+        server.on("POST", "/ventas", FakeAnswer::raw(201, body, contentType));
         ApiClient client(server.clientSettings());
         auto r = await(client.get("/articulos/exportar", {}, true));
-        QCOMPARE(r.bytes, QByteArray("codigo;nombre\n1;Yerba\n"));
+        QCOMPARE(r.bytes, body);
         QVERIFY(r.data.is_null());
+        auto p = await(client.post("/ventas", Json{{"id", "v1"}}, true));
+        QCOMPARE(p.statusCode, 201);
+        QCOMPARE(p.bytes, body);
+    }
 
-        // An error answer to a download is read like any other: its message is not lost.
+    // Only a success stays undecoded: a refusal still carries the server's message.
+    void rawBytesErrorIsStillDecoded()
+    {
+        FakeApiServer server;
+        server.on("POST", "/ventas", FakeAnswer::json(422, Json{{"message", "Sin stock"}}));
+        ApiClient client(server.clientSettings());
+        auto error = failureOf(client.post("/ventas", Json{{"id", "v1"}}, true));
+        QVERIFY(error.has_value());
+        QVERIFY(error->body() == Json({{"message", "Sin stock"}}));
+        QCOMPARE(QString::fromUtf8(error->what()), QStringLiteral("El servidor respondió 422: Sin stock"));
+
+        // Nor is a download's error answer left unread.
         server.on("GET", "/articulos/exportar", FakeAnswer::json(503, Json{{"message", "Mantenimiento"}}));
         const auto fallo = settle(client.get("/articulos/exportar", {}, true)).failure<RequestError>();
         QVERIFY(fallo);

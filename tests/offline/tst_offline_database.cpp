@@ -99,6 +99,10 @@ private slots:
         const auto tempDir = await(db.run([](Tx& tx) { return tx.query(QStringLiteral("PRAGMA temp_store_directory")); }));
         QCOMPARE(tempDir.front().values().front().toString(),
                  QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::TempLocation)));
+        // Write-ahead log, kept in the file; every commit still synced to disk before it returns.
+        QCOMPARE(scalar(db.path(), QStringLiteral("PRAGMA journal_mode")), SqlValue("wal"));
+        const auto sync = await(db.run([](Tx& tx) { return tx.query(QStringLiteral("PRAGMA synchronous")); }));
+        QCOMPARE(sync.front().values().front(), SqlValue(2));
         QStringList getters;
         for (const auto& t : db.allTables())
             getters.append(t.tableName());

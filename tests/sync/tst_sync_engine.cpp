@@ -59,17 +59,25 @@ private slots:
         QTest::newRow("422 sin cuerpo") << v << FakeAnswer::raw(422, "", "text/plain")
                                         << QStringList{"crear_venta|fallida|1|El servidor respondió 422"} << "010"
                                         << "rechazó" << true;
+        // The answer is not read: an unreadable one still means done.
+        QTest::newRow("201 cuerpo roto") << v << FakeAnswer::raw(201, "{\"id\": \"v1\", \"to", "application/json")
+                                         << QStringList{} << "000" << "" << true;
+        // Stopped: the operation and the ones after it wait, and the run says so after its push and pull.
         const QStringList esperan{"crear_venta|pendiente|0|", "abrir_caja|pendiente|0|"};
-        QTest::newRow("500") << v << FakeAnswer::json(500, objeto({{"message", "caído"}})) << esperan << "011" << "" << true;
-        QTest::newRow("503") << v << FakeAnswer::raw(503, "", "text/plain") << esperan << "011" << "" << true;
+        QTest::newRow("500") << v << FakeAnswer::json(500, objeto({{"message", "caído"}})) << esperan << "011"
+                             << "Quedan 2 operaciones sin enviar. El servidor respondió 500: caído" << true;
+        QTest::newRow("503") << v << FakeAnswer::raw(503, "", "text/plain") << esperan << "011"
+                             << "Quedan 2 operaciones sin enviar. El servidor respondió 503" << true;
         QTest::newRow("401 sesión vencida") << v << FakeAnswer::json(401, objeto({{"message", "Unauthenticated."}})) << esperan
-                                            << "011" << "" << true;
-        QTest::newRow("429") << v << FakeAnswer::json(429, Json::object()) << esperan << "011" << "" << true;
-        QTest::newRow("sin respuesta") << v << FakeAnswer::closeConnection() << esperan << "011" << "" << true;
+                                            << "011" << "Quedan 2 operaciones sin enviar. El servidor respondió 401: Unauthenticated." << true;
+        QTest::newRow("429") << v << FakeAnswer::json(429, Json::object()) << esperan << "011"
+                             << "Quedan 2 operaciones sin enviar. El servidor respondió 429" << true;
+        QTest::newRow("sin respuesta") << v << FakeAnswer::closeConnection() << esperan << "011"
+                                       << "Quedan 2 operaciones sin enviar. No se pudo conectar con el servidor" << true;
         QTest::newRow("tipo desconocido")
             << "borrar_todo" << FakeAnswer::json(200, Json::object())
             << QStringList{"borrar_todo|pendiente|0|", "abrir_caja|pendiente|0|"} << "011"
-            << "Tipo de operación offline desconocido: borrar_todo" << false;
+            << "Quedan 2 operaciones sin enviar. Tipo de operación offline desconocido: borrar_todo" << false;
     }
     void replay()
     {
@@ -97,6 +105,7 @@ private slots:
             QVERIFY2(fallo.contains(error), qPrintable(fallo));
         if (segundoTipo == QLatin1String("borrar_todo"))
             QVERIFY(fallo.endsWith(error));
+        const QString v = TipoOperacion::crearVenta;
 
         QStringList filas;
         for (const auto& r : f.consulta("SELECT tipo_operacion, estado, intentos, ultimo_error FROM operaciones_pendientes ORDER BY id")) {
@@ -114,6 +123,9 @@ private slots:
         QCOMPARE(flags, banderas);
 
         QCOMPARE(f.server.count("GET", "/sync/pull"), pullIntentado ? 1 : 0);
+        // (Qt itself sends again, once, a request whose reused connection closed unanswered.)
+        if (respuesta.kind != FakeAnswer::Kind::close)
+            QCOMPARE(f.server.count("POST", "/ventas"), segundoTipo == v ? 1 : 0);
         const auto posts = f.server.requestsTo("POST", "/clientes");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.front().header("authorization"), QByteArray("Bearer tok"));
@@ -130,9 +142,60 @@ private slots:
         f.server.on("POST", "/caja/abrir", FakeAnswer::json(201, Json::object()));
         f.server.on("POST", "/caja/cerrar", FakeAnswer::stall());
         f.server.on("GET", "/sync/pull", FakeAnswer::json(objeto({{"server_time", "t1"}})));
-        QCOMPARE(f.correr(), QString());
+        QCOMPARE(f.correr(), QStringLiteral("Queda 1 operación sin enviar. No se pudo conectar con el servidor (tiempo de espera agotado)."));
         QCOMPARE(f.valor("SELECT pendiente_sync FROM local_cajas WHERE id = 'k1'").toString(), "0");
         QCOMPARE(f.valor("SELECT tipo_operacion FROM operaciones_pendientes").toString(), "cerrar_caja");
+    }
+
+    // A refusal reaches the message even when a later operation ends the same run.
+    void rechazoSeguidoDeOtraFalla_data()
+    {
+        QTest::addColumn<QString>("tercerTipo");
+        QTest::addColumn<QString>("error");
+        const QString rechazo = QStringLiteral("El servidor rechazó una operación guardada sin conexión (venta: {message: Sin stock}). ");
+        QTest::newRow("tipo desconocido")
+            << "borrar_todo" << rechazo + "Además: Queda 1 operación sin enviar. Tipo de operación offline desconocido: borrar_todo";
+        QTest::newRow("500") << QString(TipoOperacion::abrirCaja)
+                             << rechazo + "Además: Queda 1 operación sin enviar. El servidor respondió 500: caído";
+    }
+    void rechazoSeguidoDeOtraFalla()
+    {
+        QFETCH(QString, tercerTipo);
+        QFETCH(QString, error);
+        SyncFixture f;
+        sembrarEntidades(f);
+        await(encolarOperacion(*f.db, TipoOperacion::crearVenta, "v1", kAhora, objeto({{"id", "v1"}})));
+        await(encolarOperacion(*f.db, tercerTipo, "k1", kAhora, objeto({{"id", "k1"}})));
+        f.server.on("POST", "/ventas", FakeAnswer::json(422, objeto({{"message", "Sin stock"}})));
+        f.server.on("POST", "/caja/abrir", FakeAnswer::json(500, objeto({{"message", "caído"}})));
+        f.server.on("GET", "/sync/pull", FakeAnswer::json(objeto({{"server_time", "t1"}})));
+        QCOMPARE(f.correr(), error);
+        QCOMPARE(f.valor("SELECT estado FROM operaciones_pendientes WHERE entidad_local_id = 'v1'").toString(), "fallida");
+        QCOMPARE(f.valor("SELECT estado FROM operaciones_pendientes WHERE entidad_local_id = 'k1'").toString(), "pendiente");
+    }
+
+    // A queued payload that cannot be read is the local queue's fault, not the server's; nothing is sent.
+    void cargaIlegible_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("no es JSON") << QStringLiteral("{\"id\": \"v1\", \"forma_pa");
+        QTest::newRow("no es un objeto") << QStringLiteral("[\"v1\"]");
+    }
+    void cargaIlegible()
+    {
+        QFETCH(QString, payload);
+        SyncFixture f;
+        await(encolarOperacion(*f.db, TipoOperacion::crearCliente, "c1", kAhora, objeto({{"id", "c1"}})));
+        await(encolarOperacion(*f.db, TipoOperacion::crearVenta, "v1", kAhora, objeto({{"id", "v1"}})));
+        const qint64 id = f.valor("SELECT id FROM operaciones_pendientes WHERE entidad_local_id = 'v1'").toString().toLongLong();
+        f.consulta("UPDATE operaciones_pendientes SET payload = ? WHERE id = ?", {payload, id});
+        f.server.on("POST", "/clientes", FakeAnswer::json(201, Json::object()));
+        QCOMPARE(f.correr(), QStringLiteral("Queda 1 operación sin enviar. La cola local está dañada: la operación guardada %1 "
+                                            "(venta) no se puede leer.")
+                                 .arg(id));
+        QCOMPARE(f.server.count("POST", "/ventas"), 0);
+        QCOMPARE(f.server.count("GET", "/sync/pull"), 0);
+        QCOMPARE(f.valor("SELECT estado FROM operaciones_pendientes").toString(), "pendiente");
     }
 
     void sinceDelPullAnterior()

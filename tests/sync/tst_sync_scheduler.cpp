@@ -143,6 +143,29 @@ private slots:
         QVERIFY(controlador->state().error->contains(QStringLiteral("Sin stock")));
     }
 
+    // A replay stopped by the server is no success: the state says how many wait and why, and
+    // the next trigger sends them.
+    void replayDetenidoEsUnErrorHastaLaProximaCorrida()
+    {
+        Entorno e;
+        auto db = e.c.read(appDatabaseProvider);
+        for (const char* id : {"c1", "c2", "c3"})
+            await(encolarOperacion(*db, TipoOperacion::crearCliente, id, QDateTime::currentDateTimeUtc(),
+                                  Json::object({{"nombre", "Ana"}, {"id", id}})));
+        e.server.onSequence("POST", "/clientes",
+                            {FakeAnswer::json(201, Json::object()), FakeAnswer::json(500, Json::object({{"message", "caído"}})),
+                             FakeAnswer::json(201, Json::object())});
+        SyncStatusIndicator indicador(e.c);
+        QTRY_COMPARE(e.estado(), SyncEstado::error);
+        QCOMPARE(e.controlador()->state().error, std::optional<QString>(QStringLiteral("Quedan 2 operaciones sin enviar. El servidor respondió 500: caído")));
+        QTRY_COMPARE(indicador.toolTip(), QStringLiteral("Error al sincronizar: Quedan 2 operaciones sin enviar. El servidor respondió 500: caído\n"
+                                                         "2 operaciónes sin sincronizar"));
+        emit e.red->cambios(true);
+        QTRY_COMPARE(e.estado(), SyncEstado::sincronizado);
+        QTRY_COMPARE(indicador.pendientes(), qint64(0));
+        QCOMPARE(e.server.count("POST", "/clientes"), 4);
+    }
+
     void tooltip_data()
     {
         QTest::addColumn<int>("pendientes");
@@ -157,13 +180,12 @@ private slots:
         QFETCH(QString, esperado);
         Entorno e;
         auto db = e.c.read(appDatabaseProvider);
+        SyncStatusIndicator indicador(e.c);
+        QTRY_COMPARE(e.estado(), SyncEstado::sincronizado);
+        // Queued after the run: they wait for the next one.
         for (int i = 0; i < pendientes; ++i)
             await(encolarOperacion(*db, TipoOperacion::crearCliente, QString::number(i), QDateTime::currentDateTimeUtc(),
                                   Json::object({{"nombre", "Ana"}})));
-        // The server does not answer the replay: everything stays queued, and the run completes.
-        e.server.on("POST", "/clientes", FakeAnswer::closeConnection());
-        SyncStatusIndicator indicador(e.c);
-        QTRY_COMPARE(e.estado(), SyncEstado::sincronizado);
         QTRY_COMPARE(indicador.pendientes(), qint64(pendientes));
         QCOMPARE(indicador.toolTip(), esperado);
         QCOMPARE(indicador.sizeHint().width() > 10, pendientes > 0);
@@ -178,9 +200,13 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(e.server.requests.size(), 0);
         QCOMPARE(controlador->state().estado, SyncEstado::desconocido);
-        // Signed in again: the next tick runs.
+        // Signed in again: the next tick runs. (Every state is kept: with ticks this close the
+        // state moves on again before a poll could see it.)
+        QList<SyncEstado> estados;
+        QObject registro; // gone before `estados`
+        QObject::connect(controlador.get(), &Notifier::changed, &registro, [&] { estados.append(controlador->state().estado); });
         e.client->setToken(QStringLiteral("tok"));
-        QTRY_COMPARE(controlador->state().estado, SyncEstado::sincronizado);
+        QTRY_VERIFY(estados.contains(SyncEstado::sincronizado));
         QCOMPARE(e.server.requests.front().header("authorization"), QByteArray("Bearer tok"));
     }
 };

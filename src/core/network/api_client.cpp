@@ -45,9 +45,9 @@ QCoro::Task<ApiResponse> ApiClient::get(const QString& path, const QueryParams& 
     co_return co_await send(std::move(out));
 }
 
-QCoro::Task<ApiResponse> ApiClient::post(const QString& path, std::optional<Json> body)
+QCoro::Task<ApiResponse> ApiClient::post(const QString& path, std::optional<Json> body, bool rawBytes)
 {
-    Outgoing out{"POST", path, {}, std::move(body), nullptr, false};
+    Outgoing out{"POST", path, {}, std::move(body), nullptr, rawBytes};
     co_return co_await send(std::move(out));
 }
 
@@ -184,8 +184,8 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
     response.bytes = reply->readAll();
     const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
     const bool ok = response.statusCode >= 200 && response.statusCode <= 299;
-    // A download keeps its bytes as they came; its error answer is read like any other, so that
-    // the server's message reaches the user.
+    // Raw bytes (a download, a replay whose answer is not read) are kept as they came; an error
+    // answer is read like any other, so that the server's message reaches the user.
     if ((!out.rawBytes || !ok) && !response.bytes.isEmpty()) {
         if (contentType.contains(QLatin1String("json"))) {
             try {

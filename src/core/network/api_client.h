@@ -46,8 +46,9 @@ public:
     explicit ApiClient(ApiClientSettings settings = ApiClientSettings::defaults());
     ~ApiClient();
 
+    // With `rawBytes` a 2xx answer is kept as bytes only, never decoded; an error answer still is.
     QCoro::Task<ApiResponse> get(const QString& path, const QueryParams& query = {}, bool rawBytes = false);
-    QCoro::Task<ApiResponse> post(const QString& path, std::optional<Json> body = std::nullopt);
+    QCoro::Task<ApiResponse> post(const QString& path, std::optional<Json> body = std::nullopt, bool rawBytes = false);
     QCoro::Task<ApiResponse> post(const QString& path, const MultipartForm& form);
     QCoro::Task<ApiResponse> put(const QString& path, const Json& body);
     QCoro::Task<ApiResponse> del(const QString& path, std::optional<Json> body = std::nullopt);

@@ -255,6 +255,10 @@ void AppDatabase::open()
         if (!QDir().mkpath(_directory))
             throw SqlError(SQLITE_CANTOPEN, QStringLiteral("No se pudo crear la carpeta %1.").arg(_directory));
         _connection = std::make_unique<SqlConnection>(path());
+        // Write-ahead log: a commit syncs the log once instead of a journal and the file. FULL
+        // still syncs at every commit, so a power cut at the counter loses nothing committed.
+        _connection->exec("PRAGMA journal_mode = WAL");
+        _connection->exec("PRAGMA synchronous = FULL");
         migrate();
         _connection->takeChangedTables();
     } catch (...) {

@@ -60,6 +60,22 @@ QString nombreDeOperacion(const QString& tipo)
     return tipo;
 }
 
+// The queued request body. One that is not a JSON object is the local queue's fault, and is
+// said so: it is not the server's answer.
+Json cargaDe(const OperacionesPendiente& op)
+{
+    Json payload;
+    try {
+        payload = json::parse(op.payload.toUtf8());
+    } catch (const FormatoError&) {
+    }
+    if (!payload.is_object())
+        throw FormatoError(QStringLiteral("La cola local está dañada: la operación guardada %1 (%2) no se puede leer.")
+                               .arg(op.id)
+                               .arg(nombreDeOperacion(op.tipoOperacion)));
+    return payload;
+}
+
 // Answers that say nothing about the operation itself: an expired session, a time-out, too
 // many requests, a server fault. The operation waits for the next run instead of being dropped.
 bool esPasajero(int status)
@@ -135,14 +151,10 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncAp
 
 QCoro::Task<void> SyncService::sincronizar()
 {
-    QStringList rechazos;
+    auto reproduccion = _reproducirOperacionesPendientes();
+    const Reproduccion r = co_await std::move(reproduccion);
     std::exception_ptr fallo;
-    try {
-        rechazos = co_await _reproducirOperacionesPendientes();
-    } catch (...) {
-        fallo = std::current_exception();
-    }
-    if (!fallo) {
+    if (!r.terminaLaCorrida) {
         try {
             co_await _pushPendientes();
             co_await _pull();
@@ -150,66 +162,107 @@ QCoro::Task<void> SyncService::sincronizar()
             fallo = std::current_exception();
         }
     }
-    if (rechazos.isEmpty()) {
+    if (r.rechazos.isEmpty() && r.sinEnviar == 0) {
         if (fallo)
             std::rethrow_exception(fallo);
         co_return;
     }
-    QString texto = rechazos.size() == 1
-                        ? QStringLiteral("El servidor rechazó una operación guardada sin conexión (%1).").arg(rechazos.front())
-                        : QStringLiteral("El servidor rechazó %1 operaciones guardadas sin conexión (%2).")
-                              .arg(rechazos.size())
-                              .arg(rechazos.join(QStringLiteral("; ")));
-    if (fallo)
-        texto += QStringLiteral(" Además: ") + errorText(fallo);
-    throw OperacionesRechazadasError(texto);
+
+    QStringList partes;
+    if (r.rechazos.size() == 1)
+        partes.append(QStringLiteral("El servidor rechazó una operación guardada sin conexión (%1).").arg(r.rechazos.front()));
+    else if (!r.rechazos.isEmpty())
+        partes.append(QStringLiteral("El servidor rechazó %1 operaciones guardadas sin conexión (%2).")
+                          .arg(r.rechazos.size())
+                          .arg(r.rechazos.join(QStringLiteral("; "))));
+    QString motivo;
+    if (r.sinEnviar > 0) {
+        motivo = errorText(r.motivo);
+        partes.append((r.sinEnviar == 1 ? QStringLiteral("Queda 1 operación sin enviar. ")
+                                        : QStringLiteral("Quedan %1 operaciones sin enviar. ").arg(r.sinEnviar)) +
+                      motivo);
+    }
+    // The pull usually fails for the same reason the replay stopped; say it once.
+    if (fallo && errorText(fallo) != motivo)
+        partes.append(errorText(fallo));
+    throw SincronizacionIncompletaError(partes.join(QStringLiteral(" Además: ")));
 }
 
-QCoro::Task<QStringList> SyncService::_reproducirOperacionesPendientes()
+QCoro::Task<Reproduccion> SyncService::_reproducirOperacionesPendientes()
 {
-    QStringList rechazos;
+    Reproduccion r;
     const SqlParams pendientes{kPendiente};
     auto lectura = _db->select<OperacionesPendiente>(QStringLiteral("estado = ?"), pendientes, QStringLiteral("id ASC"));
     const auto filas = co_await std::move(lectura);
-    for (const auto& op : filas) {
-        const Json payload = json::parse(op.payload.toUtf8());
-        if (!payload.is_object())
-            throw FormatoError(QStringLiteral("La operación guardada %1 no es un objeto JSON.").arg(op.id));
-
+    const auto detener = [&](size_t desde, std::exception_ptr motivo, bool terminaLaCorrida) {
+        r.sinEnviar = qsizetype(filas.size() - desde);
+        r.motivo = std::move(motivo);
+        r.terminaLaCorrida = terminaLaCorrida;
+    };
+    // The previous operation's write runs on the database worker while the next one is sent:
+    // the server still sees the operations one after the other, in order, and the queue loses
+    // only whole operations from its head.
+    std::optional<QCoro::Task<void>> escritura;
+    for (size_t i = 0; i < filas.size(); ++i) {
+        const OperacionesPendiente& op = filas[i];
         std::optional<RequestError> error;
+        std::exception_ptr fallo;
         try {
-            auto envio = _reproducirUna(op.tipoOperacion, payload);
+            auto envio = _reproducirUna(op.tipoOperacion, cargaDe(op));
             co_await std::move(envio);
         } catch (const RequestError& e) {
             error = e;
+        } catch (...) {
+            fallo = std::current_exception();
         }
-
-        if (!error) {
-            // Together: a crash between them must not leave the entity flagged without its queue row.
-            auto hecho = [op](Tx& tx) {
+        if (escritura) {
+            try {
+                co_await std::move(*escritura);
+            } catch (...) {
+                detener(i - 1, std::current_exception(), true);
+            }
+            escritura.reset();
+            if (r.motivo)
+                break;
+        }
+        if (fallo) {
+            detener(i, fallo, true);
+            break;
+        }
+        if (error && (!error->hasResponse() || esPasajero(*error->statusCode()))) {
+            detener(i, std::make_exception_ptr(*error), false); // this one and the later ones wait, in order
+            break;
+        }
+        QString rechazo;
+        if (error) {
+            rechazo = error->body().is_null() ? QString::fromUtf8(error->what()) : _textoDeError(error->body());
+            if (rechazo.isEmpty())
+                rechazo = QStringLiteral("Error desconocido");
+            r.rechazos.append(nombreDeOperacion(op.tipoOperacion) + QStringLiteral(": ") + rechazo);
+        }
+        auto anotar = [op, rechazo, hecha = !error](Tx& tx) {
+            if (hecha) {
+                // Together: a crash between them must not leave the entity flagged without its queue row.
                 tx.deleteWhere<OperacionesPendiente>(QStringLiteral("id = ?"), {op.id});
                 _marcarEntidadSincronizada(tx, op.tipoOperacion, op.entidadLocalId);
-            };
-            auto borrado = _db->transaction(std::move(hecho));
-            co_await std::move(borrado);
-            continue;
-        }
-        if (!error->hasResponse() || esPasajero(*error->statusCode()))
-            break; // this one and the later ones wait, in order, for the next run
-
-        QString texto = error->body().is_null() ? QString::fromUtf8(error->what()) : _textoDeError(error->body());
-        if (texto.isEmpty())
-            texto = QStringLiteral("Error desconocido");
-        OperacionesPendientesCompanion marca;
-        marca.intentos = op.intentos + 1;
-        marca.ultimoError = std::optional<QString>(texto);
-        marca.estado = kFallida;
-        const SqlParams porId{op.id};
-        auto marcado = _db->update(marca, QStringLiteral("id = ?"), porId);
-        co_await std::move(marcado);
-        rechazos.append(nombreDeOperacion(op.tipoOperacion) + QStringLiteral(": ") + texto);
+                return;
+            }
+            OperacionesPendientesCompanion marca;
+            marca.intentos = op.intentos + 1;
+            marca.ultimoError = std::optional<QString>(rechazo);
+            marca.estado = kFallida;
+            tx.update(marca, QStringLiteral("id = ?"), {op.id});
+        };
+        escritura = _db->transaction(std::move(anotar));
     }
-    co_return rechazos;
+    if (escritura) {
+        try {
+            co_await std::move(*escritura);
+        } catch (...) {
+            detener(filas.size() - 1, std::current_exception(), true);
+        }
+    }
+    co_return r;
 }
 
 QCoro::Task<void> SyncService::_reproducirUna(QString tipoOperacion, Json payload)
@@ -218,7 +271,8 @@ QCoro::Task<void> SyncService::_reproducirUna(QString tipoOperacion, Json payloa
     if (ruta.isEmpty())
         throw std::invalid_argument(
             (QStringLiteral("Tipo de operación offline desconocido: ") + tipoOperacion).toStdString());
-    auto envio = _client->post(ruta, std::move(payload));
+    // Any 2xx means done; its body is never read, so an unreadable one cannot make us send it again.
+    auto envio = _client->post(ruta, std::move(payload), true);
     co_await std::move(envio);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QStringList>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -16,10 +17,21 @@ class ApiClient;
 class SecureStorageService;
 class SyncApiService;
 
-// A run that went through but the server refused some queued operations; the cashier must know.
-class OperacionesRechazadasError : public std::runtime_error {
+// A run that left queued operations waiting or refused; the cashier must know.
+class SincronizacionIncompletaError : public std::runtime_error {
 public:
-    explicit OperacionesRechazadasError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit SincronizacionIncompletaError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// What one replay did not get done.
+struct Reproduccion {
+    // One description per operation the server refused ("fallida").
+    QStringList rechazos;
+    // Operations of this replay still waiting, in order, and why the replay stopped at the first of them.
+    qsizetype sinEnviar = 0;
+    std::exception_ptr motivo;
+    // The reason ends the whole run (unknown type, unreadable payload, database), not only the replay.
+    bool terminaLaCorrida = false;
 };
 
 class SyncService {
@@ -31,8 +43,7 @@ public:
     QCoro::Task<void> sincronizar();
 
     // The steps of a run; public so that tests and the benchmark can drive one alone.
-    // Returns one description per operation the server refused in this replay.
-    QCoro::Task<QStringList> _reproducirOperacionesPendientes();
+    QCoro::Task<Reproduccion> _reproducirOperacionesPendientes();
     QCoro::Task<void> _reproducirUna(QString tipoOperacion, Json payload);
     static void _marcarEntidadSincronizada(Tx& tx, const QString& tipoOperacion, const QString& entidadLocalId);
     QCoro::Task<void> _pushPendientes();
