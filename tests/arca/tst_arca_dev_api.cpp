@@ -25,16 +25,12 @@ private slots:
         const QString fallo = api.iniciar(argumentos);
         if (!fallo.isEmpty())
             QSKIP(qPrintable(fallo));
-        ApiClientSettings ajustes;
-        ajustes.baseUrl = api.base;
-        auto client = std::make_shared<ApiClient>(ajustes);
+        auto client = api.cliente();
         ArcaRepository repo(client);
         // Signed out, the state is not the shop's to read.
         QCOMPARE(settle(repo.estado()).failure<RequestError>()->statusCode(), 401);
 
-        const Json credenciales{{"email", "admin@demo.ordavio"}, {"password", "demo-admin"}};
-        const ApiResponse login = await(client->post(QStringLiteral("/login"), credenciales));
-        client->setToken(QString::fromStdString(login.data.at("token").get<std::string>()));
+        DevApiProceso::ingresar(*client);
 
         const ArcaEstado estado = await(repo.estado());
         QCOMPARE(estado.activo, activa);

@@ -44,12 +44,8 @@ struct Api {
     {
         if (const QString fallo = proceso.iniciar(); !fallo.isEmpty())
             return fallo;
-        ApiClientSettings ajustes;
-        ajustes.baseUrl = proceso.base;
-        client = std::make_shared<ApiClient>(ajustes);
-        const Json credenciales{{"email", "admin@demo.ordavio"}, {"password", "demo-admin"}};
-        const ApiResponse login = await(client->post(u"/login"_s, credenciales));
-        client->setToken(QString::fromStdString(login.data.at("token").get<std::string>()));
+        client = proceso.cliente();
+        DevApiProceso::ingresar(*client);
         repo = std::make_unique<ArticulosRepository>(std::make_shared<ArticulosApiService>(client),
                                                      std::make_shared<AppDatabase>(dir.path()));
         return {};

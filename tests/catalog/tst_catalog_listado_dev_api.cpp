@@ -41,11 +41,8 @@ private slots:
         const QString fallo = api.iniciar();
         if (!fallo.isEmpty())
             QSKIP(qPrintable(fallo));
-        ApiClientSettings ajustes;
-        ajustes.baseUrl = api.base;
-        auto client = std::make_shared<ApiClient>(ajustes);
-        const ApiResponse login = await(client->post(u"/login"_s, Json{{"email", "admin@demo.ordavio"}, {"password", "demo-admin"}}));
-        client->setToken(json::str(login.data.at("token")));
+        auto client = api.cliente();
+        DevApiProceso::ingresar(*client);
         QTemporaryDir dir;
         ArticulosRepository repo(std::make_shared<ArticulosApiService>(client), std::make_shared<AppDatabase>(dir.path()));
 

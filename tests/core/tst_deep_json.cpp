@@ -158,11 +158,9 @@ private slots:
         const QString fallo = api.iniciar();
         if (!fallo.isEmpty())
             QSKIP(qPrintable(fallo));
-        ApiClientSettings ajustes;
-        ajustes.baseUrl = api.base;
-        ApiClient client(ajustes);
-        const ApiResponse login = await(client.post(QStringLiteral("/login"), Json{{"email", "admin@demo.ordavio"}, {"password", "demo-admin"}}));
-        client.setToken(QString::fromStdString(login.data.at("token").get<std::string>()));
+        auto cliente = api.cliente();
+        ApiClient& client = *cliente;
+        DevApiProceso::ingresar(client);
 
         // Sent as bytes: the client itself could not even build such a value.
         QNetworkAccessManager nam;

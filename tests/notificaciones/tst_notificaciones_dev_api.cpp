@@ -17,16 +17,13 @@ private slots:
         const QString fallo = api.iniciar();
         if (!fallo.isEmpty())
             QSKIP(qPrintable(fallo));
-        ApiClientSettings ajustes;
-        ajustes.baseUrl = api.base;
-        auto client = std::make_shared<ApiClient>(ajustes);
+        auto client = api.cliente();
         NotificacionesRepository repo(client);
 
         // Without a session the server refuses; the failure reaches the caller.
         QCOMPARE(settle(repo.faltantes()).failure<RequestError>()->statusCode(), 401);
 
-        const ApiResponse login = await(client->post(u"/login"_s, Json{{"email", "admin@demo.ordavio"}, {"password", "demo-admin"}}));
-        client->setToken(json::str(login.data.at("token")));
+        DevApiProceso::ingresar(*client);
 
         const FaltantesModel informe = await(repo.faltantes());
         QVERIFY(!informe.data.isEmpty());

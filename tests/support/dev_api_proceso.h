@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/network/api_client.h"
+#include "support/await.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QUrl>
+
+#include <memory>
 
 // The stand-in API (built next to the tests) as a separate process, stopped with its owner.
 struct DevApiProceso {
@@ -47,5 +52,18 @@ struct DevApiProceso {
             return QStringLiteral("dev_api no arrancó: ") + salida + QString::fromUtf8(proceso.readAllStandardError());
         base = QUrl(linea.match(salida).captured(1));
         return {};
+    }
+
+    // A client of this process (its other settings as given).
+    std::shared_ptr<ApiClient> cliente(ApiClientSettings ajustes = {}) const
+    {
+        ajustes.baseUrl = base;
+        return std::make_shared<ApiClient>(ajustes);
+    }
+    // Signs `client` in with a demo account of one business.
+    static void ingresar(ApiClient& client, const char* email = "admin@demo.ordavio", const char* password = "demo-admin")
+    {
+        const ApiResponse login = await(client.post(QStringLiteral("/login"), Json{{"email", email}, {"password", password}}));
+        client.setToken(json::str(login.data.at("token")));
     }
 };

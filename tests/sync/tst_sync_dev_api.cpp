@@ -30,16 +30,10 @@ private slots:
         QTemporaryDir dir;
         auto db = std::make_shared<AppDatabase>(dir.path());
         ApiClientSettings ajustes;
-        ajustes.baseUrl = api.base;
         ajustes.connectTimeout = std::chrono::milliseconds(5000);
         ajustes.receiveTimeout = std::chrono::milliseconds(5000);
-        auto client = std::make_shared<ApiClient>(ajustes);
-
-        Json credenciales = Json::object();
-        credenciales["email"] = "admin@demo.ordavio";
-        credenciales["password"] = "demo-admin";
-        const ApiResponse login = await(client->post(QStringLiteral("/login"), credenciales));
-        client->setToken(QString::fromStdString(login.data.at("token").get<std::string>()));
+        auto client = api.cliente(ajustes);
+        DevApiProceso::ingresar(*client);
 
         SyncService sync{db, std::make_shared<SyncApiService>(client),
                          std::make_shared<SecureStorageService>(std::make_shared<MemoryProtectedStore>(),
