@@ -9,7 +9,9 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" --target ordavio dev_api
 
 if [ -z "${ORDAVIO_API_URL:-}" ]; then
-  "$BUILD_DIR/tools/dev_api/dev_api" --port 8787 &
+  # Extra flags of the stand-in (see dev_api --help), e.g. ORDAVIO_DEV_API_ARGS=--factura-electronica.
+  # shellcheck disable=SC2086
+  "$BUILD_DIR/tools/dev_api/dev_api" --port 8787 ${ORDAVIO_DEV_API_ARGS:-} &
   DEV_API_PID=$!
   trap 'kill $DEV_API_PID 2>/dev/null || true' EXIT
   export ORDAVIO_API_URL="http://127.0.0.1:8787/api"
