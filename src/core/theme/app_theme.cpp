@@ -94,6 +94,15 @@ QPushButton[chip="true"] {
     min-height: 32px; min-width: 0; padding: 0 12px; border-radius: 10px; color: ${navy}; font-weight: normal;
 }
 QPushButton[chip="true"]:checked { background: ${indigo12}; border-color: ${indigo12}; color: ${indigo}; font-weight: bold; }
+QPushButton[segmento="true"] {
+    min-height: 40px; min-width: 0; padding: 0 14px; border-radius: 0; color: ${navy}; font-weight: normal;
+}
+QPushButton[segmento="true"][borde="medio"], QPushButton[segmento="true"][borde="fin"] { border-left: none; }
+QPushButton[segmento="true"][borde="inicio"] { border-top-left-radius: 20px; border-bottom-left-radius: 20px; }
+QPushButton[segmento="true"][borde="fin"] { border-top-right-radius: 20px; border-bottom-right-radius: 20px; }
+QPushButton[segmento="true"][borde="unico"] { border-radius: 20px; }
+QPushButton[segmento="true"]:checked { background: ${indigo12}; color: ${indigo}; font-weight: bold; }
+QPushButton[segmento="true"]:focus, QPushButton[chip="true"]:focus { border-color: ${indigo}; }
 QPushButton[fab="true"] { border-radius: 28px; min-width: 56px; max-width: 56px; min-height: 56px; max-height: 56px; padding: 0; }
 
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; }

@@ -116,6 +116,14 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     auto* row = new QHBoxLayout(_frame);
     row->setContentsMargins(14, int(kFloatSize / 2) + 2, 6, 1);
     row->setSpacing(4);
+    if (!options.prefijo.isEmpty()) {
+        _prefijo = new QLabel(options.prefijo, _frame);
+        _prefijo->setObjectName(QStringLiteral("appTextFieldPrefijo"));
+        _prefijo->setFont(AppTheme::font(15));
+        row->addWidget(_prefijo);
+        row->setSpacing(0);
+        connect(_edit, &QLineEdit::textChanged, this, &AppTextField::updatePrefix);
+    }
     row->addWidget(_edit, 1);
 
     _edit->setObjectName(QStringLiteral("appTextFieldInput"));
@@ -168,6 +176,14 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     setFocusProxy(_edit);
     applyColors();
     updateError();
+    updatePrefix();
+}
+
+void AppTextField::updatePrefix()
+{
+    // Hidden while the label rests inside the field, where both would overlap.
+    if (_prefijo)
+        _prefijo->setVisible(_edit->hasFocus() || !_edit->text().isEmpty());
 }
 
 void AppTextField::setOculto(bool oculto)
@@ -229,12 +245,16 @@ void AppTextField::applyColors()
     _error->setPalette(pal);
     pal.setColor(QPalette::WindowText, AppTheme::of(this).field.label);
     _ayuda->setPalette(pal);
+    if (_prefijo)
+        _prefijo->setPalette(pal);
 }
 
 bool AppTextField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        updatePrefix();
         _frame->update();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

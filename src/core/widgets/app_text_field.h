@@ -29,6 +29,8 @@ public:
         QString errorText = {};
         // A help line under the field, shown while it has no error.
         QString ayuda = {};
+        // Written before the input ("$ ") while the label floats above it.
+        QString prefijo = {};
     };
 
     explicit AppTextField(Options options, QWidget* parent = nullptr);
@@ -56,12 +58,14 @@ private:
     class Frame;
     void updateError();
     void applyColors();
+    void updatePrefix();
 
     Frame* _frame;
     QLineEdit* _edit;
     QPointer<QAbstractButton> _suffix;
     QLabel* _error;
     QLabel* _ayuda;
+    QLabel* _prefijo = nullptr;
     QString _label;
     QString _errorText;
 };
