@@ -1,0 +1,10 @@
+#pragma once
+
+#include "negocio.h"
+
+class QHttpServer;
+
+// Reading this device's register ("/caja/actual", with its running totals) and the history of
+// the business's registers ("/caja/historial"). Opening, movements and closing live with the
+// replayed requests in sync_routes.
+void registerCajaRoutes(QHttpServer& server, Negocios& negocios);
