@@ -97,6 +97,13 @@ private slots:
         // A new register opens online now.
         const CajaModel nueva = await(enLinea.abrir(0));
         QVERIFY(!nueva.offline && nueva.id != abierta.id);
+        // Its online closing answers the server's figures and totals.
+        await(enLinea.registrarMovimiento(5000, u"Fondo"_s, u"ingreso"_s));
+        const CajaModel cierre = await(enLinea.cerrar(5000));
+        QVERIFY(!cierre.offline && cierre.resumen);
+        QCOMPARE(cierre.montoFinalCalculado, std::optional<qint64>(5000));
+        QCOMPARE(cierre.diferencia, std::optional<qint64>(0));
+        QCOMPARE(cierre.resumen->ingresos, qint64(5000));
     }
 };
 

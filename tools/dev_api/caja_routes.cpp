@@ -53,15 +53,15 @@ Json resumen(const Negocio& n, const Registro& caja)
                 {"total_cuenta_corriente", cuentaCorriente}};
 }
 
-Json conResumen(const Negocio& n, const Registro& caja)
+} // namespace
+
+Json cajaConResumen(const Negocio& n, const Registro& caja)
 {
     Json j = caja.datos;
     j["usuario"] = Json{{"name", "Demo"}};
     j["resumen"] = resumen(n, caja);
     return j;
 }
-
-} // namespace
 
 void registerCajaRoutes(QHttpServer& server, Negocios& negocios)
 {
@@ -70,13 +70,13 @@ void registerCajaRoutes(QHttpServer& server, Negocios& negocios)
         const Registro* caja = n.cajaAbierta(device);
         if (!caja)
             return http::json(Json{{"message", "No hay una caja abierta en este dispositivo."}}, 404);
-        return http::json(conResumen(n, *caja));
+        return http::json(cajaConResumen(n, *caja));
     }));
     server.route("/api/caja/historial", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest&) {
         // Newest first, one page.
         Json data = Json::array();
         for (auto it = n.cajas.crbegin(); it != n.cajas.crend(); ++it)
-            data.push_back(conResumen(n, *it));
+            data.push_back(cajaConResumen(n, *it));
         const auto total = data.size();
         return http::json(Json{{"data", std::move(data)}, {"current_page", 1}, {"last_page", 1}, {"per_page", 50},
                                {"total", total}});
