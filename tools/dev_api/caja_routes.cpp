@@ -25,7 +25,7 @@ Json resumen(const Negocio& n, const Registro& caja)
         ventas += total;
         if (forma == "efectivo")
             efectivo += total;
-        else if (forma == "tarjeta" || forma == "debito" || forma == "credito")
+        else if (forma == "tarjeta")
             tarjeta += total;
         else if (forma == "transferencia")
             transferencia += total;
