@@ -4,6 +4,7 @@
 #include "arca_routes.h"
 #include "articulos_listado_routes.h"
 #include "auth_routes.h"
+#include "caja_routes.h"
 #include "catalog_routes.h"
 #include "demo_shop.h"
 #include "gates_routes.h"
@@ -64,6 +65,7 @@ int main(int argc, char* argv[])
     registerArticulosListadoRoutes(server, negocios);
     registerCatalogRoutes(server, negocios);
     registerSyncRoutes(server, negocios);
+    registerCajaRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
 
     // Loopback only: this is a demo with fixed passwords.

@@ -1,5 +1,7 @@
 #include "sync_routes.h"
 
+#include "caja_routes.h"
+
 #include <QHttpServer>
 #include <QUrlQuery>
 
@@ -277,6 +279,6 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                      caja->datos["diferencia"] = *monto - calculado;
                      caja->datos["cerrada_at"] = iso(ocurrida(body)).toStdString();
                      caja->cambiado = ahora();
-                     return http::json(caja->datos);
+                     return http::json(cajaConResumen(n, *caja));
                  }));
 }

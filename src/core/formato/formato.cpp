@@ -54,6 +54,14 @@ std::optional<qint64> centavosDeTexto(const QString& texto)
     return m.captured(1) == QStringLiteral("-") ? -valor : valor;
 }
 
+std::optional<qint64> montoDeCaja(const QString& texto, bool admiteCero)
+{
+    const auto centavos = centavosDeTexto(texto);
+    if (!centavos || *centavos < 0 || (*centavos == 0 && !admiteCero))
+        return std::nullopt;
+    return centavos;
+}
+
 QString fechaLarga(const QDate& fecha)
 {
     static const char* const dias[] = {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"};

@@ -20,6 +20,11 @@ QString montoSimple(qint64 centavos);
 // rounded half away from zero. Nothing for an empty or unreadable text ("abc", "1.234,56", "1e3").
 std::optional<qint64> centavosDeTexto(const QString& texto);
 
+// An amount typed in the cash-register dialogs, judged once rounded to cents: nothing when it is
+// unreadable or negative, nor when it is zero unless `admiteCero` (an opening float or a count may
+// be 0; a movement may not, so "0,001" is refused instead of becoming a movement of nothing).
+std::optional<qint64> montoDeCaja(const QString& texto, bool admiteCero);
+
 // "martes 5 de marzo": weekday, day and month in lower case, no year.
 QString fechaLarga(const QDate& fecha);
 QString fechaLarga(const QDateTime& fecha);

@@ -1,0 +1,110 @@
+#include "controllers/caja_controller.h"
+
+#include "providers/caja_providers.h"
+#include "services/caja_repository.h"
+
+#include <QTimer>
+
+CajaController::CajaController(ProviderContainer& container, Espera espera)
+    : _container(&container), _espera(std::move(espera))
+{
+    if (!_espera)
+        _espera = [](std::chrono::milliseconds delay) { return delay; };
+    const int generacion = _generacion;
+    QTimer::singleShot(0, this, [this, generacion] { _construir(generacion, 0); });
+}
+
+std::shared_ptr<CajaRepository> CajaController::_repo() const
+{
+    if (!_container)
+        throw ProviderDisposed();
+    return _container->read(cajaRepositoryProvider);
+}
+
+QCoro::Task<void> CajaController::_construir(int generacion, int intento)
+{
+    QPointer<CajaController> self(this);
+    std::exception_ptr fallo;
+    Caja caja;
+    try {
+        auto repo = _repo();
+        auto lectura = repo->actual();
+        caja = co_await std::move(lectura);
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    if (!self || generacion != _generacion)
+        co_return;
+    if (!fallo) {
+        setState(AsyncValue<Caja>::data(std::move(caja)));
+        co_return;
+    }
+    const auto demora = defaultRetry(intento, fallo);
+    if (!demora) {
+        setState(AsyncValue<Caja>::failure(fallo, state().value));
+        co_return;
+    }
+    QTimer::singleShot(_espera(*demora), this, [this, generacion, intento] {
+        if (generacion == _generacion)
+            _construir(generacion, intento + 1);
+    });
+}
+
+QCoro::Task<void> CajaController::refresh()
+{
+    QPointer<CajaController> self(this);
+    const int generacion = ++_generacion;
+    setState(state().reloading());
+    std::exception_ptr fallo;
+    Caja caja;
+    try {
+        auto repo = _repo();
+        auto lectura = repo->actual();
+        caja = co_await std::move(lectura);
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    // A later read or operation already set a newer state.
+    if (!self || generacion != _generacion)
+        co_return;
+    setState(fallo ? AsyncValue<Caja>::failure(fallo, state().value) : AsyncValue<Caja>::data(std::move(caja)));
+}
+
+QCoro::Task<void> CajaController::abrir(qint64 montoInicial)
+{
+    QPointer<CajaController> self(this);
+    auto repo = _repo();
+    auto apertura = repo->abrir(montoInicial);
+    CajaModel abierta = co_await std::move(apertura);
+    if (!self)
+        co_return;
+    ++_generacion;
+    setState(AsyncValue<Caja>::data(std::move(abierta)));
+    auto lectura = refresh();
+    co_await std::move(lectura);
+}
+
+QCoro::Task<void> CajaController::registrarMovimiento(qint64 monto, QString nota, QString tipo)
+{
+    QPointer<CajaController> self(this);
+    auto repo = _repo();
+    auto movimiento = repo->registrarMovimiento(monto, std::move(nota), std::move(tipo));
+    co_await std::move(movimiento);
+    if (!self)
+        co_return;
+    auto lectura = refresh();
+    co_await std::move(lectura);
+}
+
+QCoro::Task<CajaModel> CajaController::cerrar(qint64 montoFinalDeclarado)
+{
+    QPointer<CajaController> self(this);
+    auto repo = _repo();
+    auto cierre = repo->cerrar(montoFinalDeclarado);
+    CajaModel cerrada = co_await std::move(cierre);
+    if (self) {
+        ++_generacion;
+        setState(AsyncValue<Caja>::data(std::nullopt));
+    }
+    co_return cerrada;
+}

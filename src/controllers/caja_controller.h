@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/state/provider.h"
+#include "models/caja_model.h"
+
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class CajaRepository;
+
+// This device's current cash register for every screen: loading, data (the open register, or
+// none) or error. Opening, movements and closing go through here and refresh the state.
+class CajaController : public AsyncNotifier<std::optional<CajaModel>> {
+public:
+    using Caja = std::optional<CajaModel>;
+    // How long a retry of the first read really waits, given the policy's delay; tests pass one
+    // that waits nothing.
+    using Espera = std::function<std::chrono::milliseconds(std::chrono::milliseconds)>;
+
+    // Starts the first read on the next turn of the event loop; a failure of that read is tried
+    // again with the container's retry policy before it shows.
+    explicit CajaController(ProviderContainer& container, Espera espera = {});
+
+    // Never fails: the outcome becomes the state.
+    QCoro::Task<void> refresh();
+    // These pass their failure to the caller and then leave the state as it was.
+    QCoro::Task<void> abrir(qint64 montoInicial);
+    QCoro::Task<void> registrarMovimiento(qint64 monto, QString nota, QString tipo);
+    // The closed register; the state becomes "no open register" without asking the server again.
+    QCoro::Task<CajaModel> cerrar(qint64 montoFinalDeclarado);
+
+private:
+    std::shared_ptr<CajaRepository> _repo() const;
+    QCoro::Task<void> _construir(int generacion, int intento);
+
+    QPointer<ProviderContainer> _container;
+    Espera _espera;
+    // Bumped by every new read or operation result, so a late retry of the first read is dropped.
+    int _generacion = 0;
+};

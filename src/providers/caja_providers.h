@@ -1,0 +1,9 @@
+#pragma once
+
+#include "controllers/caja_controller.h"
+#include "core/state/provider.h"
+#include "services/caja_repository.h"
+
+extern const Provider<CajaRepository> cajaRepositoryProvider;
+// This device's register for the whole run; created on first use.
+extern const Provider<CajaController> cajaControllerProvider;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/network/api_client.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+// The cash-register requests of this device; answers come back raw, failures as RequestError.
+class CajaApiService {
+public:
+    explicit CajaApiService(std::shared_ptr<ApiClient> client) : _client(std::move(client)) {}
+
+    QCoro::Task<ApiResponse> actual(QString deviceId);
+    // "nombre_dispositivo" is always sent, null without a name.
+    QCoro::Task<ApiResponse> abrir(QString deviceId, qint64 montoInicial, std::optional<QString> nombreDispositivo);
+    QCoro::Task<ApiResponse> registrarMovimiento(QString deviceId, qint64 monto, QString nota, QString tipo);
+    QCoro::Task<ApiResponse> cerrar(qint64 montoFinalDeclarado, QString deviceId);
+    QCoro::Task<ApiResponse> historial();
+
+private:
+    std::shared_ptr<ApiClient> _client;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/network/paginated_response.h"
+#include "core/offline/app_database.h"
+#include "models/caja_model.h"
+#include "models/caja_movimiento_model.h"
+#include "services/caja_api_service.h"
+#include "services/secure_storage_service.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// A second opening while this device already has a register open that the server may not know yet.
+class CajaYaAbiertaError : public std::runtime_error {
+public:
+    CajaYaAbiertaError() : std::runtime_error("Ya hay una caja abierta en este dispositivo.") {}
+};
+
+// This device's cash register. Opening, movements and closing also work without a connection:
+// they are stored in local_cajas / local_caja_movimientos and queued for the synchronisation.
+// While a register opened that way still waits in the queue, it is this device's register: a
+// second opening is refused, and movements and closing are stored and queued behind it, so the
+// server receives them in order.
+class CajaRepository {
+public:
+    CajaRepository(std::shared_ptr<CajaApiService> api, std::shared_ptr<SecureStorageService> storage,
+                   std::shared_ptr<AppDatabase> db)
+        : _api(std::move(api)), _storage(std::move(storage)), _db(std::move(db))
+    {
+    }
+
+    // None when this device has no open register.
+    QCoro::Task<std::optional<CajaModel>> actual();
+    QCoro::Task<CajaModel> abrir(qint64 montoInicial);
+    // `monto` in positive cents; `tipo` "ingreso" or "retiro".
+    QCoro::Task<CajaMovimientoModel> registrarMovimiento(qint64 monto, QString nota, QString tipo);
+    QCoro::Task<CajaModel> cerrar(qint64 montoFinalDeclarado);
+    // The first page only; needs the server.
+    QCoro::Task<PaginatedResponse<CajaModel>> historial();
+
+private:
+    QCoro::Task<std::optional<CajaModel>> _actualOffline(QString deviceId);
+    QCoro::Task<CajaModel> _abrirOffline(QString deviceId, qint64 montoInicial, std::optional<QString> nombre);
+    QCoro::Task<CajaMovimientoModel> _registrarMovimientoOffline(QString deviceId, qint64 monto, QString nota,
+                                                                 QString tipo);
+    QCoro::Task<CajaModel> _cerrarOffline(QString deviceId, qint64 montoFinalDeclarado);
+    // The register this device opened offline whose opening still waits in the queue.
+    QCoro::Task<std::optional<CajaModel>> _aperturaPendiente(QString deviceId);
+    QCoro::Task<QString> _deviceId();
+
+    std::shared_ptr<CajaApiService> _api;
+    std::shared_ptr<SecureStorageService> _storage;
+    std::shared_ptr<AppDatabase> _db;
+};

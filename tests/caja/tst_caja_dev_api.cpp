@@ -1,0 +1,111 @@
+// The cash register worked offline and replayed by the synchronisation against the stand-in API
+// process: the server finds the register opened offline before its movements and its closing.
+
+#include "offline/offline_fixture.h"
+#include "support/await.h"
+#include "support/dev_api_proceso.h"
+#include "support/memory_protected_store.h"
+
+#include "core/offline/sync_service.h"
+#include "services/caja_repository.h"
+#include "services/sync_api_service.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstCajaDevApi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cajaSinConexionSeReproduceEnOrden()
+    {
+        DevApiProceso api;
+        const QString fallo = api.iniciar();
+        if (!fallo.isEmpty())
+            QSKIP(qPrintable(fallo));
+
+        ApiClientSettings ajustes;
+        ajustes.baseUrl = api.base;
+        ajustes.connectTimeout = std::chrono::milliseconds(5000);
+        ajustes.receiveTimeout = std::chrono::milliseconds(5000);
+        auto client = std::make_shared<ApiClient>(ajustes);
+        Json credenciales{{"email", "admin@demo.ordavio"}, {"password", "demo-admin"}};
+        const ApiResponse login = await(client->post(u"/login"_s, credenciales));
+        client->setToken(json::str(login.data.at("token")));
+
+        // A port nobody listens on: every request there gets no answer.
+        QTcpServer cerrado;
+        QVERIFY(cerrado.listen(QHostAddress::LocalHost, 0));
+        ApiClientSettings sinRed = ajustes;
+        sinRed.baseUrl = QUrl(u"http://127.0.0.1:%1/api"_s.arg(cerrado.serverPort()));
+        cerrado.close();
+        auto desconectado = std::make_shared<ApiClient>(sinRed);
+
+        QTemporaryDir dir;
+        auto db = std::make_shared<AppDatabase>(dir.path());
+        auto storage = std::make_shared<SecureStorageService>(std::make_shared<MemoryProtectedStore>(),
+                                                              [] { return QByteArray("maquina-caja"); });
+        CajaRepository enLinea{std::make_shared<CajaApiService>(client), storage, db};
+        CajaRepository sinConexion{std::make_shared<CajaApiService>(desconectado), storage, db};
+        SyncService sync{db, std::make_shared<SyncApiService>(client), storage, client};
+        const auto cuantas = [&](const QString& sql) { return consulta(*db, sql).size(); };
+
+        // Opened and worked without a connection.
+        const CajaModel abierta = await(sinConexion.abrir(1000000));
+        await(sinConexion.registrarMovimiento(50000, u"Cambio"_s, u"ingreso"_s));
+        // Back online before the queue went out: the server does not know the register yet, but
+        // it is this device's register, and a withdrawal queues behind its opening.
+        const auto actual = await(enLinea.actual());
+        QVERIFY(actual && actual->offline);
+        QCOMPARE(actual->id, abierta.id);
+        QVERIFY(settle(enLinea.abrir(1000)).failure<CajaYaAbiertaError>());
+        await(enLinea.registrarMovimiento(20000, u"Proveedor"_s, u"retiro"_s));
+        QCOMPARE(cuantas(u"SELECT id FROM operaciones_pendientes"_s), size_t(3));
+
+        await(sync.sincronizar());
+        // Every operation was accepted: none is left, failed or pending.
+        QCOMPARE(cuantas(u"SELECT id FROM operaciones_pendientes"_s), size_t(0));
+        QCOMPARE(cuantas(u"SELECT id FROM local_cajas WHERE pendiente_sync = 1"_s), size_t(0));
+        QCOMPARE(cuantas(u"SELECT id FROM local_caja_movimientos WHERE pendiente_sync = 1"_s), size_t(0));
+
+        const auto enServidor = await(enLinea.actual());
+        QVERIFY(enServidor && !enServidor->offline);
+        QCOMPARE(enServidor->id, abierta.id);
+        QCOMPARE(enServidor->resumen->ingresos, qint64(50000));
+        QCOMPARE(enServidor->resumen->retiros, qint64(20000));
+        QCOMPARE(enServidor->resumen->totalEfectivo, qint64(1030000));
+
+        // Closed offline, the closing reaches the register once replayed; a retry changes nothing.
+        const CajaModel cerrada = await(sinConexion.cerrar(1029000));
+        QCOMPARE(cerrada.id, abierta.id);
+        await(sync.sincronizar());
+        QCOMPARE(cuantas(u"SELECT id FROM operaciones_pendientes"_s), size_t(0));
+        QVERIFY(!await(enLinea.actual()));
+        const auto historial = await(enLinea.historial());
+        QCOMPARE(historial.data.size(), 1);
+        QCOMPARE(historial.data[0].id, abierta.id);
+        QCOMPARE(historial.data[0].estado, u"cerrada"_s);
+        QCOMPARE(historial.data[0].diferencia, std::optional<qint64>(-1000));
+        // The pull brought the server's figures into the local row.
+        QCOMPARE(consulta(*db, u"SELECT diferencia FROM local_cajas WHERE id = ?"_s, SqlParams{abierta.id})
+                     .front().values().front().toString().toLongLong(),
+                 qint64(-1000));
+
+        // A new register opens online now.
+        const CajaModel nueva = await(enLinea.abrir(0));
+        QVERIFY(!nueva.offline && nueva.id != abierta.id);
+        // Its online closing answers the server's figures and totals.
+        await(enLinea.registrarMovimiento(5000, u"Fondo"_s, u"ingreso"_s));
+        const CajaModel cierre = await(enLinea.cerrar(5000));
+        QVERIFY(!cierre.offline && cierre.resumen);
+        QCOMPARE(cierre.montoFinalCalculado, std::optional<qint64>(5000));
+        QCOMPARE(cierre.diferencia, std::optional<qint64>(0));
+        QCOMPARE(cierre.resumen->ingresos, qint64(5000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCajaDevApi)
+#include "tst_caja_dev_api.moc"

@@ -1,0 +1,84 @@
+#include "caja_routes.h"
+
+#include <QHttpServer>
+#include <QUrlQuery>
+
+namespace {
+
+using Method = QHttpServerRequest::Method;
+
+// The register's totals: its opening, the sales its device made while it was open (not the
+// cancelled ones) by payment method, and its movements.
+Json resumen(const Negocio& n, const Registro& caja)
+{
+    const Json& datos = caja.datos;
+    const QDateTime desde = parsearFecha(datos["created_at"]);
+    const QDateTime hasta = parsearFecha(datos.value("cerrada_at", Json()));
+    qint64 ventas = 0, efectivo = 0, tarjeta = 0, transferencia = 0, mercadoPago = 0, cuentaCorriente = 0;
+    for (const Registro& v : n.ventas) {
+        const QDateTime cuando = parsearFecha(v.datos["created_at"]);
+        if (v.datos.value("device_id", Json()) != datos["device_id"] || cuando < desde ||
+            (hasta.isValid() && cuando > hasta) || v.datos.value("estado", Json()) == "anulada")
+            continue;
+        const qint64 total = v.datos["total"].get<qint64>();
+        const std::string forma = v.datos["forma_pago"].get<std::string>();
+        ventas += total;
+        if (forma == "efectivo")
+            efectivo += total;
+        else if (forma == "tarjeta")
+            tarjeta += total;
+        else if (forma == "transferencia")
+            transferencia += total;
+        else if (forma == "mercado_pago")
+            mercadoPago += total;
+        else if (forma == "cuenta_corriente")
+            cuentaCorriente += total;
+    }
+    qint64 ingresos = 0, retiros = 0;
+    for (const Registro& m : n.cajaMovimientos) {
+        if (m.datos["caja_id"] != datos["id"])
+            continue;
+        const qint64 monto = m.datos["monto"].get<qint64>();
+        (monto < 0 ? retiros : ingresos) += monto < 0 ? -monto : monto;
+    }
+    const qint64 inicial = datos["monto_inicial"].get<qint64>();
+    return Json{{"monto_inicial", inicial},
+                {"ventas", ventas},
+                {"ingresos", ingresos},
+                {"retiros", retiros},
+                {"total_efectivo", inicial + efectivo + ingresos - retiros},
+                {"total_tarjeta", tarjeta},
+                {"total_transferencia", transferencia},
+                {"total_mercado_pago", mercadoPago},
+                {"total_cuenta_corriente", cuentaCorriente}};
+}
+
+} // namespace
+
+Json cajaConResumen(const Negocio& n, const Registro& caja)
+{
+    Json j = caja.datos;
+    j["usuario"] = Json{{"name", "Demo"}};
+    j["resumen"] = resumen(n, caja);
+    return j;
+}
+
+void registerCajaRoutes(QHttpServer& server, Negocios& negocios)
+{
+    server.route("/api/caja/actual", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest& request) {
+        const QString device = request.query().queryItemValue(QStringLiteral("device_id"), QUrl::FullyDecoded);
+        const Registro* caja = n.cajaAbierta(device);
+        if (!caja)
+            return http::json(Json{{"message", "No hay una caja abierta en este dispositivo."}}, 404);
+        return http::json(cajaConResumen(n, *caja));
+    }));
+    server.route("/api/caja/historial", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest&) {
+        // Newest first, one page.
+        Json data = Json::array();
+        for (auto it = n.cajas.crbegin(); it != n.cajas.crend(); ++it)
+            data.push_back(cajaConResumen(n, *it));
+        const auto total = data.size();
+        return http::json(Json{{"data", std::move(data)}, {"current_page", 1}, {"last_page", 1}, {"per_page", 50},
+                               {"total", total}});
+    }));
+}
