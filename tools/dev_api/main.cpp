@@ -9,6 +9,7 @@
 #include "gates_routes.h"
 #include "notificaciones_routes.h"
 #include "sync_routes.h"
+#include "ventas_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ int main(int argc, char* argv[])
     registerArticulosListadoRoutes(server, negocios);
     registerCatalogRoutes(server, negocios);
     registerSyncRoutes(server, negocios);
+    registerVentasRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
 
     // Loopback only: this is a demo with fixed passwords.
