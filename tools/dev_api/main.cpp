@@ -10,6 +10,7 @@
 #include "gates_routes.h"
 #include "notificaciones_routes.h"
 #include "sync_routes.h"
+#include "ventas_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -66,6 +67,7 @@ int main(int argc, char* argv[])
     registerCatalogRoutes(server, negocios);
     registerSyncRoutes(server, negocios);
     registerCajaRoutes(server, negocios);
+    registerVentasRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
 
     // Loopback only: this is a demo with fixed passwords.

@@ -41,8 +41,11 @@ public:
         const auto rows = _c.query(selectSql(descriptorOf<Row>(), QStringLiteral("*"), where, orderBy), params);
         std::vector<Row> out;
         out.reserve(rows.size());
+        if (rows.empty())
+            return out;
+        const auto positions = columnPositions<Row>(rows.front().names());
         for (const auto& r : rows)
-            out.push_back(readRow<Row>(r));
+            out.push_back(readRow<Row>(r, positions));
         return out;
     }
     // The one matching row, or none; more than one is an error.

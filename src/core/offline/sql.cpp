@@ -31,8 +31,9 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i)
     case SQLITE_NULL:
         return SqlValue();
     default: {
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i));
-        return SqlValue(QString::fromUtf16(text, sqlite3_column_bytes16(stmt, i) / 2));
+        // The file holds UTF-8: Qt's decoder is faster than SQLite's conversion to UTF-16.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)));
     }
     }
 }

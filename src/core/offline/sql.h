@@ -70,6 +70,7 @@ public:
     const SqlValue* find(QStringView name) const;
     const SqlValue* find(QLatin1StringView name) const;
     const std::vector<SqlValue>& values() const { return _values; }
+    const QStringList& names() const { return *_names; }
 
 private:
     std::shared_ptr<const QStringList> _names;

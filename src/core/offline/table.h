@@ -232,17 +232,31 @@ const TableDescriptor& descriptorOf()
     return d;
 }
 
-// The row reader: builds a row from a result row, looking every column up under
-// `tablePrefix` + "." when a prefix is given. Throws when a non-nullable column is NULL or missing.
+// Where each column of Row sits in result rows with these column names, looked up under
+// `tablePrefix` + "." when a prefix is given; -1 for a missing column.
 template <RowClass Row>
-Row readRow(const SqlRow& data, const QString& tablePrefix = {})
+std::vector<qsizetype> columnPositions(const QStringList& names, const QString& tablePrefix = {})
 {
-    Row row{};
+    std::vector<qsizetype> positions;
     const QString prefix = tablePrefix.isEmpty() ? QString() : tablePrefix + QLatin1Char('.');
     rows::forEachColumn<Row>([&](const auto& c) {
+        positions.push_back(prefix.isEmpty() ? names.indexOf(QLatin1StringView(c.name))
+                                             : names.indexOf(QStringView(prefix + QLatin1StringView(c.name))));
+    });
+    return positions;
+}
+
+// The row reader, given the positions of its columns (columnPositions, once per result).
+// Throws when a non-nullable column is NULL or missing.
+template <RowClass Row>
+Row readRow(const SqlRow& data, const std::vector<qsizetype>& positions)
+{
+    Row row{};
+    size_t index = 0;
+    rows::forEachColumn<Row>([&](const auto& c) {
         using T = std::remove_cvref_t<decltype(row.*(c.row))>;
-        const SqlValue* v = prefix.isEmpty() ? data.find(QLatin1StringView(c.name))
-                                             : data.find(QStringView(prefix + QLatin1StringView(c.name)));
+        const qsizetype at = positions[index++];
+        const SqlValue* v = at < 0 ? nullptr : &data.values()[size_t(at)];
         if (!v || v->isNull()) {
             if constexpr (!rows::Nullable<T>::value)
                 rows::failNull(QString::fromUtf8(TableOf<Row>::name), c.name);
@@ -257,6 +271,13 @@ Row readRow(const SqlRow& data, const QString& tablePrefix = {})
         }
     });
     return row;
+}
+
+// The same for one result row.
+template <RowClass Row>
+Row readRow(const SqlRow& data, const QString& tablePrefix = {})
+{
+    return readRow<Row>(data, columnPositions<Row>(data.names(), tablePrefix));
 }
 
 // The values a statement writes: the present slots in column order (a present null included).

@@ -1,0 +1,76 @@
+#include "providers/cart_providers.h"
+
+#include <QSoundEffect>
+#include <QUrl>
+
+CartNotifier::CartNotifier(Sonido sonido) : _sonido(std::move(sonido))
+{
+    if (_sonido)
+        return;
+    // Without an audio device QSoundEffect only reports an error status: nothing for the cart.
+    _reproductor = new QSoundEffect(this);
+    _reproductor->setSource(QUrl(QStringLiteral("qrc:/audio/beep.wav")));
+    _sonido = [this] { _reproductor->play(); };
+}
+
+void CartNotifier::agregar(const ArticuloModel& articulo)
+{
+    _sonido();
+    for (const CartItem& linea : std::as_const(_state)) {
+        if (linea.articulo.id == articulo.id) {
+            // The line keeps the article (and price) it was made with.
+            actualizarCantidad(articulo.id, linea.cantidad + 1);
+            return;
+        }
+    }
+    QList<CartItem> lineas = _state;
+    lineas.append({articulo, 1});
+    publicar(std::move(lineas));
+}
+
+void CartNotifier::actualizarCantidad(const QString& articuloId, qint64 cantidad)
+{
+    if (cantidad <= 0) {
+        quitar(articuloId);
+        return;
+    }
+    QList<CartItem> lineas;
+    lineas.reserve(_state.size());
+    for (const CartItem& linea : std::as_const(_state))
+        lineas.append(linea.articulo.id == articuloId ? CartItem{linea.articulo, cantidad} : linea);
+    publicar(std::move(lineas));
+}
+
+void CartNotifier::quitar(const QString& articuloId)
+{
+    QList<CartItem> lineas;
+    for (const CartItem& linea : std::as_const(_state))
+        if (linea.articulo.id != articuloId)
+            lineas.append(linea);
+    publicar(std::move(lineas));
+}
+
+void CartNotifier::vaciar()
+{
+    publicar({});
+}
+
+void CartNotifier::publicar(QList<CartItem> lineas)
+{
+    _state = std::move(lineas);
+    emit changed();
+}
+
+qint64 totalDelCarrito(const QList<CartItem>& lineas)
+{
+    qint64 total = 0;
+    for (const CartItem& linea : lineas)
+        total += linea.articulo.precioVigente * linea.cantidad;
+    return total;
+}
+
+const Provider<CartNotifier> cartProvider("cartProvider", [](Ref&) { return std::make_shared<CartNotifier>(); });
+
+const Provider<qint64> cartTotalProvider("cartTotalProvider", [](Ref& ref) {
+    return std::make_shared<qint64>(totalDelCarrito(ref.watch(cartProvider)->state()));
+});

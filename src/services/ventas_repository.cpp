@@ -1,0 +1,129 @@
+#include "services/ventas_repository.h"
+
+#include "core/offline/operaciones_pendientes.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+QString nuevoUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+} // namespace
+
+Json VentasRepository::cuerpoDeVenta(const NuevaVenta& venta, const QString& deviceId)
+{
+    Json body = Json::object();
+    if (venta.ventaId)
+        body["id"] = json::of(*venta.ventaId);
+    body["tipo_comprobante"] = venta.facturaElectronica ? "F" : "X";
+    body["forma_pago"] = json::of(venta.formaPago);
+    body["device_id"] = json::of(deviceId);
+    if (venta.clienteId)
+        body["cliente_id"] = json::of(*venta.clienteId);
+    if (venta.mpOrderId)
+        body["mp_order_id"] = json::of(*venta.mpOrderId);
+    Json items = Json::array();
+    for (const CartItem& linea : venta.items)
+        items.push_back(Json{{"articulo_id", json::of(linea.articulo.id)}, {"cantidad", linea.cantidad}});
+    body["items"] = std::move(items);
+    return body;
+}
+
+QCoro::Task<VentaModel> VentasRepository::crear(NuevaVenta venta)
+{
+    auto dispositivo = _storage->getOrCreateDeviceId();
+    const QString deviceId = co_await std::move(dispositivo);
+    Json cuerpo = cuerpoDeVenta(venta, deviceId);
+    try {
+        auto pedido = _api->crear(cuerpo);
+        const ApiResponse r = co_await std::move(pedido);
+        co_return VentaModel::fromJson(r.data);
+    } catch (const RequestError& e) {
+        if (e.hasResponse())
+            throw;
+    }
+    auto local = _crearOffline(std::move(venta), deviceId, std::move(cuerpo));
+    co_return co_await std::move(local);
+}
+
+LocalVentasCompanion VentasRepository::guardarVentaLocal(Tx& tx, const NuevaVenta& venta, const QString& id,
+                                                         const QString& deviceId, const Json& cuerpo,
+                                                         const QDateTime& ocurridaEn)
+{
+    qint64 subtotal = 0;
+    for (const CartItem& linea : venta.items)
+        subtotal += linea.articulo.precioVigente * linea.cantidad;
+    qint64 porcentaje = 0;
+    if (venta.clienteId) {
+        if (const auto cliente = tx.selectOne<LocalCliente>(QStringLiteral("id = ?"), {*venta.clienteId}))
+            porcentaje = cliente->porcentajeDescuento;
+    }
+    // Halves away from zero; not clamped, only the total is.
+    const qint64 descuento = std::llround(double(porcentaje) * double(subtotal) / 100.0);
+    const qint64 total = std::clamp(subtotal - descuento, qint64(0), subtotal);
+
+    LocalVentasCompanion fila;
+    fila.clienteId = venta.clienteId;
+    fila.deviceId = std::optional<QString>(deviceId);
+    fila.pendienteSync = true;
+    fila.numero = std::optional<qint64>();
+    // Stored as "X" whatever was asked: the server decides on the invoice when it replays.
+    fila = LocalVentasCompanion::insert(id, venta.formaPago, QStringLiteral("X"), subtotal, descuento, total,
+                                        ocurridaEn, fila);
+    tx.insert(fila);
+    for (const CartItem& linea : venta.items) {
+        const qint64 precio = linea.articulo.precioVigente;
+        tx.insert(LocalVentaItemsCompanion::insert(nuevoUuid(), id, linea.articulo.id, linea.cantidad, precio,
+                                                   precio * linea.cantidad));
+    }
+    encolarOperacionEn(tx, TipoOperacion::crearVenta, id, ocurridaEn, payloadConIdentidad(cuerpo, id, ocurridaEn));
+    return fila;
+}
+
+QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QString deviceId, Json cuerpo)
+{
+    const QString id = venta.ventaId.value_or(nuevoUuid());
+    const QDateTime ocurridaEn = QDateTime::currentDateTime();
+    // The sale, its lines and its queue row are stored together or not at all.
+    auto guardado = _db->transaction([venta, id, deviceId, cuerpo, ocurridaEn](Tx& tx) {
+        return guardarVentaLocal(tx, venta, id, deviceId, cuerpo, ocurridaEn);
+    });
+    const LocalVentasCompanion fila = co_await std::move(guardado);
+
+    VentaModel v;
+    v.id = id;
+    v.total = fila.total.value();
+    v.formaPago = venta.formaPago;
+    v.estado = QStringLiteral("completada");
+    v.createdAt = ocurridaEn;
+    v.subtotal = fila.subtotal.value();
+    v.descuento = fila.descuento.value();
+    v.offline = true;
+    v.pagoPointAprobado = false;
+    co_return v;
+}
+
+QCoro::Task<VentaModel> VentasRepository::ver(QString id)
+{
+    auto pedido = _api->ver(std::move(id));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return VentaModel::fromJson(r.data);
+}
+
+QCoro::Task<VentaModel> VentasRepository::anular(QString id, QString motivo)
+{
+    auto pedido = _api->anular(std::move(id), std::move(motivo));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return VentaModel::fromJson(r.data);
+}
+
+QCoro::Task<PaginatedResponse<VentaModel>> VentasRepository::listar(std::optional<QString> estado)
+{
+    auto pedido = _api->listar(std::move(estado));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return PaginatedResponse<VentaModel>::fromJson(r.data, &VentaModel::fromJson);
+}

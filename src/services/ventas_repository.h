@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/network/paginated_response.h"
+#include "core/offline/app_database.h"
+#include "models/cart_item.h"
+#include "models/venta_model.h"
+#include "services/secure_storage_service.h"
+#include "services/ventas_api_service.h"
+
+#include <QDateTime>
+#include <QList>
+#include <memory>
+#include <optional>
+
+// What a new sale is made of. No price travels: the server prices the sale.
+struct NuevaVenta {
+    std::optional<QString> clienteId;
+    bool facturaElectronica = false;
+    QString formaPago;
+    std::optional<QString> ventaId;
+    QList<CartItem> items;
+    std::optional<QString> mpOrderId;
+};
+
+// The one door to the sales of the API. Creating a sale also works without a connection: the
+// sale is stored locally and queued for the synchronisation.
+class VentasRepository {
+public:
+    VentasRepository(std::shared_ptr<VentasApiService> api, std::shared_ptr<SecureStorageService> storage,
+                     std::shared_ptr<AppDatabase> db)
+        : _api(std::move(api)), _storage(std::move(storage)), _db(std::move(db))
+    {
+    }
+
+    // The server's sale, or the offline record when the request got no answer at all.
+    QCoro::Task<VentaModel> crear(NuevaVenta venta);
+    QCoro::Task<VentaModel> ver(QString id);
+    QCoro::Task<VentaModel> anular(QString id, QString motivo);
+    QCoro::Task<PaginatedResponse<VentaModel>> listar(std::optional<QString> estado);
+
+    // The request body of a new sale, keys in the order the API documents.
+    static Json cuerpoDeVenta(const NuevaVenta& venta, const QString& deviceId);
+    // Writes the sale, its lines and its queue row in one transaction (the customer's discount
+    // is read there too). Returns the stored sale row.
+    static LocalVentasCompanion guardarVentaLocal(Tx& tx, const NuevaVenta& venta, const QString& id,
+                                                  const QString& deviceId, const Json& cuerpo,
+                                                  const QDateTime& ocurridaEn);
+
+private:
+    QCoro::Task<VentaModel> _crearOffline(NuevaVenta venta, QString deviceId, Json cuerpo);
+
+    std::shared_ptr<VentasApiService> _api;
+    std::shared_ptr<SecureStorageService> _storage;
+    std::shared_ptr<AppDatabase> _db;
+};

@@ -1,0 +1,132 @@
+#include "ventas_fixture.h"
+
+#include "providers/cart_providers.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+using Lineas = QList<std::pair<QString, qint64>>;
+
+Lineas lineas(const CartNotifier& carrito)
+{
+    Lineas out;
+    for (const CartItem& l : carrito.state())
+        out.append({l.articulo.id, l.cantidad});
+    return out;
+}
+
+// A cart whose beeps are counted instead of played.
+struct CarritoContado {
+    int pitidos = 0;
+    CartNotifier carrito{[this] { ++pitidos; }};
+};
+} // namespace
+
+class TstVentasCart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void agregarElMismoArticuloSumaUnaUnidadYPitaCadaVez()
+    {
+        CarritoContado c;
+        QSignalSpy cambios(&c.carrito, &Notifier::changed);
+        c.carrito.agregar(articulo("a1", 1000));
+        c.carrito.agregar(articulo("a2", 500));
+        // A newer price of the same article is not taken: the line keeps its first article.
+        c.carrito.agregar(articulo("a1", 1200));
+        QCOMPARE(lineas(c.carrito), (Lineas{{u"a1"_s, 2}, {u"a2"_s, 1}}));
+        QCOMPARE(c.carrito.state()[0].articulo.precioVigente, 1000);
+        QCOMPARE(c.carrito.state()[0].subtotalPesos(), 20.0);
+        QCOMPARE(c.pitidos, 3);
+        QCOMPARE(cambios.count(), 3);
+    }
+
+    void cambiarCantidad_data()
+    {
+        QTest::addColumn<QString>("articuloId");
+        QTest::addColumn<qint64>("cantidad");
+        QTest::addColumn<Lineas>("esperado");
+        QTest::newRow("nueva cantidad") << u"a1"_s << qint64(5) << Lineas{{u"a1"_s, 5}, {u"a2"_s, 1}};
+        QTest::newRow("restar la última unidad") << u"a2"_s << qint64(0) << Lineas{{u"a1"_s, 2}};
+        QTest::newRow("negativa") << u"a1"_s << qint64(-3) << Lineas{{u"a2"_s, 1}};
+        QTest::newRow("artículo que no está") << u"zz"_s << qint64(4) << Lineas{{u"a1"_s, 2}, {u"a2"_s, 1}};
+    }
+    void cambiarCantidad()
+    {
+        QFETCH(QString, articuloId);
+        QFETCH(qint64, cantidad);
+        QFETCH(Lineas, esperado);
+        CarritoContado c;
+        c.carrito.agregar(articulo("a1", 1000));
+        c.carrito.agregar(articulo("a1", 1000));
+        c.carrito.agregar(articulo("a2", 500));
+        QSignalSpy cambios(&c.carrito, &Notifier::changed);
+        c.carrito.actualizarCantidad(articuloId, cantidad);
+        QCOMPARE(lineas(c.carrito), esperado);
+        QCOMPARE(cambios.count(), 1); // a new list is published even when nothing changed
+        QCOMPARE(c.pitidos, 3);
+    }
+
+    void quitarYVaciar()
+    {
+        CarritoContado c;
+        c.carrito.agregar(articulo("a1", 1000));
+        c.carrito.agregar(articulo("a2", 500));
+        c.carrito.quitar(u"zz"_s);
+        QCOMPARE(lineas(c.carrito), (Lineas{{u"a1"_s, 1}, {u"a2"_s, 1}}));
+        c.carrito.quitar(u"a1"_s);
+        QCOMPARE(lineas(c.carrito), (Lineas{{u"a2"_s, 1}}));
+        c.carrito.vaciar();
+        QVERIFY(c.carrito.state().isEmpty());
+    }
+
+    void totalSigueAlCarritoYElCarritoSobrevive()
+    {
+        ProviderContainer container;
+        container.overrideWithValue(cartProvider, std::make_shared<CartNotifier>([] {}));
+        QCOMPARE(*container.read(cartTotalProvider), 0);
+        auto carrito = container.read(cartProvider);
+        for (int i = 0; i < 3; ++i)
+            carrito->agregar(articulo("a1", 1999));
+        carrito->agregar(articulo("a2", 500));
+        QCOMPARE(*container.read(cartTotalProvider), 6497);
+        {
+            // A screen that watches the cart and goes away does not take the cart with it.
+            QObject pantalla;
+            auto sub = container.listen(cartProvider, &pantalla, [] {});
+        }
+        QCOMPARE(container.read(cartProvider).get(), carrito.get());
+        carrito->actualizarCantidad(u"a1"_s, 1);
+        QCOMPARE(*container.read(cartTotalProvider), 2499);
+    }
+
+    void elPitidoEsUnWavCortoYSinAudioNoFalla()
+    {
+        QFile wav(u":/audio/beep.wav"_s);
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        const QByteArray datos = wav.readAll();
+        QVERIFY(datos.startsWith("RIFF") && datos.mid(8, 8) == "WAVEfmt ");
+        const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(datos.constData() + at); };
+        const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(datos.constData() + at); };
+        QCOMPARE(u16(20), 1); // PCM
+        QCOMPARE(u16(34), 16);
+        const double segundos = double(u32(40)) / u32(28);
+        QVERIFY2(segundos > 0.03 && segundos < 0.2, qPrintable(QString::number(segundos)));
+
+        // The real player, on a machine that may have no audio device at all.
+        ProviderContainer container;
+        auto carrito = container.read(cartProvider);
+        carrito->agregar(articulo("a1", 1000));
+        carrito->agregar(articulo("a1", 1000));
+        QCoreApplication::processEvents();
+        QCOMPARE(lineas(*carrito), (Lineas{{u"a1"_s, 2}}));
+    }
+};
+
+QTEST_MAIN(TstVentasCart)
+#include "tst_ventas_cart.moc"
