@@ -70,9 +70,18 @@ QCoro::Task<void> CajaController::refresh()
     setState(fallo ? AsyncValue<Caja>::failure(fallo, state().value) : AsyncValue<Caja>::data(std::move(caja)));
 }
 
+CajaController::Turno CajaController::_tomarTurno()
+{
+    if (_operando)
+        throw CajaOcupadaError();
+    _operando = true;
+    return Turno{this};
+}
+
 QCoro::Task<void> CajaController::abrir(qint64 montoInicial)
 {
     QPointer<CajaController> self(this);
+    const Turno turno = _tomarTurno();
     auto repo = _repo();
     auto apertura = repo->abrir(montoInicial);
     CajaModel abierta = co_await std::move(apertura);
@@ -87,6 +96,7 @@ QCoro::Task<void> CajaController::abrir(qint64 montoInicial)
 QCoro::Task<void> CajaController::registrarMovimiento(qint64 monto, QString nota, QString tipo)
 {
     QPointer<CajaController> self(this);
+    const Turno turno = _tomarTurno();
     auto repo = _repo();
     auto movimiento = repo->registrarMovimiento(monto, std::move(nota), std::move(tipo));
     co_await std::move(movimiento);
@@ -99,6 +109,7 @@ QCoro::Task<void> CajaController::registrarMovimiento(qint64 monto, QString nota
 QCoro::Task<CajaModel> CajaController::cerrar(qint64 montoFinalDeclarado)
 {
     QPointer<CajaController> self(this);
+    const Turno turno = _tomarTurno();
     auto repo = _repo();
     auto cierre = repo->cerrar(montoFinalDeclarado);
     CajaModel cerrada = co_await std::move(cierre);

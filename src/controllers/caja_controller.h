@@ -7,8 +7,15 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 class CajaRepository;
+
+// A second opening, movement or closing while one is still on its way.
+class CajaOcupadaError : public std::runtime_error {
+public:
+    CajaOcupadaError() : std::runtime_error("Ya hay una operación de caja en curso.") {}
+};
 
 // This device's current cash register for every screen: loading, data (the open register, or
 // none) or error. Opening, movements and closing go through here and refresh the state.
@@ -25,6 +32,9 @@ public:
 
     // Never fails: the outcome becomes the state.
     QCoro::Task<void> refresh();
+    // One at a time: while one runs, another fails at once with CajaOcupadaError and sends
+    // nothing, so a double click or a repeated key never opens, moves or closes twice.
+    bool operando() const { return _operando; }
     // These pass their failure to the caller and then leave the state as it was.
     QCoro::Task<void> abrir(qint64 montoInicial);
     QCoro::Task<void> registrarMovimiento(qint64 monto, QString nota, QString tipo);
@@ -34,9 +44,20 @@ public:
 private:
     std::shared_ptr<CajaRepository> _repo() const;
     QCoro::Task<void> _construir(int generacion, int intento);
+    // Marks an operation as running until it goes out of scope.
+    struct Turno {
+        QPointer<CajaController> controller;
+        ~Turno()
+        {
+            if (controller)
+                controller->_operando = false;
+        }
+    };
+    Turno _tomarTurno();
 
     QPointer<ProviderContainer> _container;
     Espera _espera;
     // Bumped by every new read or operation result, so a late retry of the first read is dropped.
     int _generacion = 0;
+    bool _operando = false;
 };

@@ -150,6 +150,40 @@ private slots:
         QCOMPARE(f.server.count("GET", u"/caja/actual"_s), 1);
     }
 
+    // A double click: the second press fails at once and sends nothing; once the first ends,
+    // the register takes operations again.
+    void unaOperacionALaVez_data()
+    {
+        QTest::addColumn<QString>("operacion");
+        QTest::newRow("abrir") << u"abrir"_s;
+        QTest::newRow("movimiento") << u"movimiento"_s;
+        QTest::newRow("cerrar") << u"cerrar"_s;
+    }
+    void unaOperacionALaVez()
+    {
+        QFETCH(QString, operacion);
+        ControllerFixture f;
+        f.server.on("GET", u"/caja/actual"_s, FakeAnswer::json(cajaJson("srv-1")));
+        f.server.on("POST", u"/caja/"_s + operacion, FakeAnswer::json(422, {{"message", "Monto inválido"}}));
+        auto c = f.leido();
+        const auto hacer = [&]() -> QCoro::Task<void> {
+            if (operacion == u"abrir"_s)
+                co_await c->abrir(100);
+            else if (operacion == u"movimiento"_s)
+                co_await c->registrarMovimiento(100, u"Cambio"_s, u"ingreso"_s);
+            else
+                co_await c->cerrar(100);
+        };
+        auto primera = hacer();
+        QVERIFY(c->operando());
+        QVERIFY(settle(hacer()).failure<CajaOcupadaError>());
+        QVERIFY(settle(std::move(primera)).failure<RequestError>());
+        QVERIFY(!c->operando());
+        QCOMPARE(f.server.count("POST", u"/caja/"_s + operacion), 1);
+        QVERIFY(settle(hacer()).failure<RequestError>());
+        QCOMPARE(f.server.count("POST", u"/caja/"_s + operacion), 2);
+    }
+
     void movimientoRefresca()
     {
         ControllerFixture f;
