@@ -21,18 +21,23 @@ std::shared_ptr<CajaRepository> CajaController::_repo() const
     return _container->read(cajaRepositoryProvider);
 }
 
-QCoro::Task<void> CajaController::_construir(int generacion, int intento)
+QCoro::Task<std::pair<CajaController::Caja, std::exception_ptr>> CajaController::_leer()
 {
-    QPointer<CajaController> self(this);
-    std::exception_ptr fallo;
-    Caja caja;
     try {
         auto repo = _repo();
         auto lectura = repo->actual();
-        caja = co_await std::move(lectura);
+        Caja caja = co_await std::move(lectura);
+        co_return std::make_pair(std::move(caja), std::exception_ptr());
     } catch (...) {
-        fallo = std::current_exception();
+        co_return std::make_pair(Caja(), std::current_exception());
     }
+}
+
+QCoro::Task<void> CajaController::_construir(int generacion, int intento)
+{
+    QPointer<CajaController> self(this);
+    auto lectura = _leer();
+    auto [caja, fallo] = co_await std::move(lectura);
     if (!self || generacion != _generacion)
         co_return;
     if (!fallo) {
@@ -55,15 +60,8 @@ QCoro::Task<void> CajaController::refresh()
     QPointer<CajaController> self(this);
     const int generacion = ++_generacion;
     setState(state().reloading());
-    std::exception_ptr fallo;
-    Caja caja;
-    try {
-        auto repo = _repo();
-        auto lectura = repo->actual();
-        caja = co_await std::move(lectura);
-    } catch (...) {
-        fallo = std::current_exception();
-    }
+    auto lectura = _leer();
+    auto [caja, fallo] = co_await std::move(lectura);
     // A later read or operation already set a newer state.
     if (!self || generacion != _generacion)
         co_return;

@@ -44,6 +44,8 @@ public:
 private:
     std::shared_ptr<CajaRepository> _repo() const;
     QCoro::Task<void> _construir(int generacion, int intento);
+    // The repository's current register, or the failure of reading it.
+    QCoro::Task<std::pair<Caja, std::exception_ptr>> _leer();
     // Marks an operation as running until it goes out of scope.
     struct Turno {
         QPointer<CajaController> controller;

@@ -28,13 +28,10 @@ private slots:
             QSKIP(qPrintable(fallo));
 
         ApiClientSettings ajustes;
-        ajustes.baseUrl = api.base;
         ajustes.connectTimeout = std::chrono::milliseconds(5000);
         ajustes.receiveTimeout = std::chrono::milliseconds(5000);
-        auto client = std::make_shared<ApiClient>(ajustes);
-        Json credenciales{{"email", "admin@demo.ordavio"}, {"password", "demo-admin"}};
-        const ApiResponse login = await(client->post(u"/login"_s, credenciales));
-        client->setToken(json::str(login.data.at("token")));
+        auto client = api.cliente(ajustes);
+        DevApiProceso::ingresar(*client);
 
         // A port nobody listens on: every request there gets no answer.
         QTcpServer cerrado;

@@ -17,17 +17,13 @@ private slots:
         const QString fallo = api.iniciar();
         if (!fallo.isEmpty())
             QSKIP(qPrintable(fallo));
-        ApiClientSettings ajustes;
-        ajustes.baseUrl = api.base;
-        auto client = std::make_shared<ApiClient>(ajustes);
+        auto client = api.cliente();
         QTemporaryDir dir;
         VentasRepository repo(std::make_shared<VentasApiService>(client),
                               std::make_shared<SecureStorageService>(std::make_shared<MemoryProtectedStore>(),
                                                                      [] { return QByteArray("maquina-1"); }),
                               std::make_shared<AppDatabase>(dir.path()));
-        const ApiResponse login =
-            await(client->post(u"/login"_s, Json{{"email", "admin@demo.ordavio"}, {"password", "demo-admin"}}));
-        client->setToken(json::str(login.data.at("token")));
+        DevApiProceso::ingresar(*client);
 
         const auto stock = [&] { return await(client->get(u"/articulos/art-1"_s)).data.at("stock_actual").get<qint64>(); };
         const qint64 stockAntes = stock();
