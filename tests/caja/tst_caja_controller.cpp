@@ -28,6 +28,25 @@ struct ControllerFixture : CajaFixture {
         return c;
     }
 };
+
+// One of the three register operations, by the last segment of its path.
+QCoro::Task<void> operar(CajaController& c, QString operacion)
+{
+    if (operacion == u"abrir"_s)
+        co_await c.abrir(100);
+    else if (operacion == u"movimiento"_s)
+        co_await c.registrarMovimiento(100, u"Cambio"_s, u"ingreso"_s);
+    else
+        co_await c.cerrar(100);
+}
+
+void operaciones()
+{
+    QTest::addColumn<QString>("operacion");
+    QTest::newRow("abrir") << u"abrir"_s;
+    QTest::newRow("movimiento") << u"movimiento"_s;
+    QTest::newRow("cerrar") << u"cerrar"_s;
+}
 } // namespace
 
 class TstCajaController : public QObject {
@@ -123,13 +142,7 @@ private slots:
         QCOMPARE(conResumen, (QList<bool>{false, false, true}));
     }
 
-    void operacionRechazadaDejaElEstado_data()
-    {
-        QTest::addColumn<QString>("operacion");
-        QTest::newRow("abrir") << u"abrir"_s;
-        QTest::newRow("movimiento") << u"movimiento"_s;
-        QTest::newRow("cerrar") << u"cerrar"_s;
-    }
+    void operacionRechazadaDejaElEstado_data() { operaciones(); }
     void operacionRechazadaDejaElEstado()
     {
         QFETCH(QString, operacion);
@@ -137,14 +150,7 @@ private slots:
         f.server.on("GET", u"/caja/actual"_s, FakeAnswer::json(cajaJson("srv-1")));
         f.server.on("POST", u"/caja/"_s + operacion, FakeAnswer::json(422, {{"message", "Monto inválido"}}));
         auto c = f.leido();
-        std::exception_ptr fallo;
-        if (operacion == u"abrir"_s)
-            fallo = settle(c->abrir(100)).error;
-        else if (operacion == u"movimiento"_s)
-            fallo = settle(c->registrarMovimiento(100, u"Cambio"_s, u"ingreso"_s)).error;
-        else
-            fallo = settle(c->cerrar(100)).error;
-        QVERIFY(fallo);
+        QVERIFY(settle(operar(*c, operacion)).error);
         QVERIFY(!c->state().isLoading && !c->state().hasError());
         QCOMPARE((*c->state().value)->id, u"srv-1"_s);
         QCOMPARE(f.server.count("GET", u"/caja/actual"_s), 1);
@@ -152,13 +158,7 @@ private slots:
 
     // A double click: the second press fails at once and sends nothing; once the first ends,
     // the register takes operations again.
-    void unaOperacionALaVez_data()
-    {
-        QTest::addColumn<QString>("operacion");
-        QTest::newRow("abrir") << u"abrir"_s;
-        QTest::newRow("movimiento") << u"movimiento"_s;
-        QTest::newRow("cerrar") << u"cerrar"_s;
-    }
+    void unaOperacionALaVez_data() { operaciones(); }
     void unaOperacionALaVez()
     {
         QFETCH(QString, operacion);
@@ -166,14 +166,7 @@ private slots:
         f.server.on("GET", u"/caja/actual"_s, FakeAnswer::json(cajaJson("srv-1")));
         f.server.on("POST", u"/caja/"_s + operacion, FakeAnswer::json(422, {{"message", "Monto inválido"}}));
         auto c = f.leido();
-        const auto hacer = [&]() -> QCoro::Task<void> {
-            if (operacion == u"abrir"_s)
-                co_await c->abrir(100);
-            else if (operacion == u"movimiento"_s)
-                co_await c->registrarMovimiento(100, u"Cambio"_s, u"ingreso"_s);
-            else
-                co_await c->cerrar(100);
-        };
+        const auto hacer = [&] { return operar(*c, operacion); };
         auto primera = hacer();
         QVERIFY(c->operando());
         QVERIFY(settle(hacer()).failure<CajaOcupadaError>());
