@@ -8,6 +8,11 @@ bool UrlOpener::esWeb(const QUrl& url)
     return url.isValid() && !url.host().isEmpty() && (scheme == QStringLiteral("https") || scheme == QStringLiteral("http"));
 }
 
+bool UrlOpener::esHttps(const QUrl& url)
+{
+    return esWeb(url) && url.scheme().toLower() == QStringLiteral("https");
+}
+
 bool DesktopUrlOpener::openUrl(const QUrl& url)
 {
     // A local file or another scheme handler must never be started from here.

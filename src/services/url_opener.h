@@ -10,6 +10,8 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
 
     static bool esWeb(const QUrl& url);
+    // Addresses the server hands us (payment links, public documents) are opened only over https.
+    static bool esHttps(const QUrl& url);
 };
 
 // The system's browser, through QDesktopServices.
