@@ -10,3 +10,10 @@ const Provider<CajaRepository> cajaRepositoryProvider("cajaRepositoryProvider", 
 
 const Provider<CajaController> cajaControllerProvider(
     "cajaControllerProvider", [](Ref& ref) { return std::make_shared<CajaController>(ref.container()); });
+
+const FutureProvider<PaginatedResponse<CajaModel>> cajaHistorialProvider(
+    "cajaHistorialProvider", [](Ref& ref) -> QCoro::Task<PaginatedResponse<CajaModel>> {
+        auto repo = ref.read(cajaRepositoryProvider);
+        auto pedido = repo->historial();
+        co_return co_await std::move(pedido);
+    });

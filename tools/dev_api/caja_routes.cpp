@@ -53,7 +53,34 @@ Json resumen(const Negocio& n, const Registro& caja)
                 {"total_cuenta_corriente", cuentaCorriente}};
 }
 
+// What the register should hold: the opening, the cash sales of its device since then, and its movements.
+qint64 montoCalculado(const Negocio& n, const Registro& caja)
+{
+    qint64 total = caja.datos["monto_inicial"].get<qint64>();
+    const QDateTime desde = parsearFecha(caja.datos["created_at"]);
+    for (const Registro& v : n.ventas)
+        if (v.datos["forma_pago"] == "efectivo" && v.datos["device_id"] == caja.datos["device_id"] &&
+            parsearFecha(v.datos["created_at"]) >= desde)
+            total += v.datos["total"].get<qint64>();
+    for (const Registro& m : n.cajaMovimientos)
+        if (m.datos["caja_id"] == caja.datos["id"])
+            total += m.datos["monto"].get<qint64>();
+    return total;
+}
+
 } // namespace
+
+Json cerrarCaja(Negocio& n, Registro& caja, qint64 declarado, const QDateTime& cuando)
+{
+    const qint64 calculado = montoCalculado(n, caja);
+    caja.datos["estado"] = "cerrada";
+    caja.datos["monto_final_declarado"] = declarado;
+    caja.datos["monto_final_calculado"] = calculado;
+    caja.datos["diferencia"] = declarado - calculado;
+    caja.datos["cerrada_at"] = iso(cuando).toStdString();
+    caja.cambiado = QDateTime::currentDateTimeUtc();
+    return cajaConResumen(n, caja);
+}
 
 Json cajaConResumen(const Negocio& n, const Registro& caja)
 {

@@ -10,4 +10,7 @@ class QHttpServer;
 // A register as the API answers it: its record with the user and its running totals.
 Json cajaConResumen(const Negocio& n, const Registro& caja);
 
+// Closes an open register with the amount counted: the server's expected cash and the difference.
+Json cerrarCaja(Negocio& n, Registro& caja, qint64 declarado, const QDateTime& cuando);
+
 void registerCajaRoutes(QHttpServer& server, Negocios& negocios);

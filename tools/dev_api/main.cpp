@@ -5,6 +5,7 @@
 #include "articulos_listado_routes.h"
 #include "auth_routes.h"
 #include "caja_routes.h"
+#include "dispositivos_routes.h"
 #include "catalog_routes.h"
 #include "demo_shop.h"
 #include "gates_routes.h"
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
     registerCatalogRoutes(server, negocios);
     registerSyncRoutes(server, negocios);
     registerCajaRoutes(server, negocios);
+    registerDispositivosRoutes(server, negocios, shop);
     registerVentasRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
 

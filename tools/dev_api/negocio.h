@@ -52,6 +52,7 @@ struct Negocio {
     QList<Registro> ventas;          // with their "items"
     QList<Registro> cajas;           // one per opening, by the device that opened it
     QList<Registro> cajaMovimientos; // ingresos and retiros, signed
+    QHash<QString, QDateTime> dispositivosDesactivados; // device id → when it was deactivated
     int siguiente = 1;
     qint64 ultimoNumeroVenta = 0;
 

@@ -122,21 +122,6 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
     return venta;
 }
 
-// What the register should hold: the opening, the cash sales of its device since then, and its movements.
-qint64 montoCalculado(const Negocio& n, const Registro& caja)
-{
-    qint64 total = caja.datos["monto_inicial"].get<qint64>();
-    const QDateTime desde = parsearFecha(caja.datos["created_at"]);
-    for (const Registro& v : n.ventas)
-        if (v.datos["forma_pago"] == "efectivo" && v.datos["device_id"] == caja.datos["device_id"] &&
-            parsearFecha(v.datos["created_at"]) >= desde)
-            total += v.datos["total"].get<qint64>();
-    for (const Registro& m : n.cajaMovimientos)
-        if (m.datos["caja_id"] == caja.datos["id"])
-            total += m.datos["monto"].get<qint64>();
-    return total;
-}
-
 } // namespace
 
 void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
@@ -272,13 +257,6 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                                  return http::json(it->datos);
                          return http::invalid({{"caja", QStringLiteral("No hay una caja abierta en este dispositivo.")}});
                      }
-                     const qint64 calculado = montoCalculado(n, *caja);
-                     caja->datos["estado"] = "cerrada";
-                     caja->datos["monto_final_declarado"] = *monto;
-                     caja->datos["monto_final_calculado"] = calculado;
-                     caja->datos["diferencia"] = *monto - calculado;
-                     caja->datos["cerrada_at"] = iso(ocurrida(body)).toStdString();
-                     caja->cambiado = ahora();
-                     return http::json(cajaConResumen(n, *caja));
+                     return http::json(cerrarCaja(n, *caja, *monto, ocurrida(body)));
                  }));
 }

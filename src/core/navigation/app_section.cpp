@@ -2,6 +2,7 @@
 
 #include "models/user_model.h"
 #include "screens/articulos/articulos_list_screen.h"
+#include "screens/caja/caja_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
 
 namespace {
@@ -22,6 +23,8 @@ std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
 {
     if (s == AppSection::articulos)
         return [](ProviderContainer& c) -> QWidget* { return new ArticulosListScreen(c); };
+    if (s == AppSection::caja)
+        return [](ProviderContainer& c) -> QWidget* { return new CajaScreen(c); };
     return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };
 }
 

@@ -54,6 +54,7 @@ const QList<std::pair<QString, QString>>& colours()
         {QStringLiteral("red"), hex(AppColors::red)},
         {QStringLiteral("green13"), rgba(AppColors::green, 0.13)},
         {QStringLiteral("amber13"), rgba(AppColors::amber, 0.13)},
+        {QStringLiteral("amber15"), rgba(AppColors::amber, 0.15)},
         {QStringLiteral("red13"), rgba(AppColors::red, 0.13)},
         {QStringLiteral("slate13"), rgba(AppColors::slate, 0.13)},
         {QStringLiteral("indigo13"), rgba(AppColors::indigo, 0.13)},
@@ -110,6 +111,7 @@ QToolButton:hover { background: ${indigo09}; }
 QToolButton:pressed { background: ${indigo12}; }
 
 QFrame[card="true"] { background: #FFFFFF; border: 1px solid ${border}; border-radius: 16px; }
+QFrame[aviso="ambar"] { background: ${amber15}; border: none; border-radius: 12px; }
 QFrame[appBar="true"] { background: #FFFFFF; border: none; border-bottom: 1px solid ${border}; }
 QLabel[appBarTitle="true"] { color: ${navy}; font-size: 19px; font-weight: bold; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { background: ${border}; border: none; max-height: 1px; min-height: 1px; }
