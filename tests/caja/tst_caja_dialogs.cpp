@@ -206,7 +206,8 @@ private slots:
         AbrirCajaDialog d(a.storage);
         d.show();
         QTRY_COMPARE(campo(&d, "aperturaNombre")->text(), guardado);
-        QCOMPARE(campo(&d, "aperturaNombre")->placeholderText(), u"Ej: Mostrador 1"_s);
+        const auto etiquetas = d.findChild<AppTextField*>(u"aperturaNombre"_s)->findChildren<QLabel*>();
+        QVERIFY(std::any_of(etiquetas.cbegin(), etiquetas.cend(), [](QLabel* l) { return l->text() == u"Ej: Mostrador 1"_s; }));
         if (!escrito.isEmpty())
             escribir(&d, "aperturaNombre", escrito);
         escribir(&d, "aperturaMonto", u"1000"_s);

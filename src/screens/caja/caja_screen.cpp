@@ -143,6 +143,7 @@ CajaScreen::CajaScreen(ProviderContainer& container, QWidget* parent) : QWidget(
     auto* iconoAviso = new QLabel(_aviso);
     iconoAviso->setPixmap(materialPixmap(QStringLiteral("sync_problem"), 24, QColor::fromRgba(AppColors::amber)));
     auto* textoAviso = new QLabel(QStringLiteral("Caja abierta sin conexión — se sincroniza sola."), _aviso);
+    textoAviso->setObjectName(QStringLiteral("cajaSinConexionTexto"));
     textoAviso->setFont(AppTheme::font(14, QFont::DemiBold));
     textoAviso->setWordWrap(true);
     filaAviso->addWidget(iconoAviso);

@@ -64,9 +64,8 @@ AppTextField* DialogoDeCaja::campoDeMonto(const QString& etiqueta, const char* n
 
 AppTextField* DialogoDeCaja::campoDeTexto(const QString& etiqueta, const char* nombre, const QString& ayuda)
 {
-    auto* campo = new AppTextField({.label = etiqueta, .onSubmitted = [this](const QString&) { confirmar(); }}, this);
+    auto* campo = new AppTextField({.label = etiqueta, .onSubmitted = [this](const QString&) { confirmar(); }, .ayuda = ayuda}, this);
     campo->setObjectName(QString::fromLatin1(nombre));
-    campo->lineEdit()->setPlaceholderText(ayuda);
     textoOscuro(campo->lineEdit());
     _contenido->addWidget(campo);
     return campo;
