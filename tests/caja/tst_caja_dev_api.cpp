@@ -8,6 +8,7 @@
 
 #include "core/offline/sync_service.h"
 #include "services/caja_repository.h"
+#include "services/dispositivos_repository.h"
 #include "services/sync_api_service.h"
 
 #include <QTcpServer>
@@ -101,6 +102,82 @@ private slots:
         QCOMPARE(cierre.montoFinalCalculado, std::optional<qint64>(5000));
         QCOMPARE(cierre.diferencia, std::optional<qint64>(0));
         QCOMPARE(cierre.resumen->ingresos, qint64(5000));
+    }
+
+    // The devices are those that opened a register in the demo shop: an administrator sees them,
+    // closes the register one left open, and deactivates one only once its register is closed.
+    void dispositivosDeLasCajasAbiertas()
+    {
+        DevApiProceso api;
+        const QString fallo = api.iniciar();
+        if (!fallo.isEmpty())
+            QSKIP(qPrintable(fallo));
+        auto client = api.cliente();
+        DevApiProceso::ingresar(*client);
+        QTemporaryDir dir;
+        auto db = std::make_shared<AppDatabase>(dir.path());
+        const auto almacen = [](const char* maquina) {
+            return std::make_shared<SecureStorageService>(std::make_shared<MemoryProtectedStore>(),
+                                                          [maquina] { return QByteArray(maquina); });
+        };
+        auto almacenMostrador = almacen("maquina-mostrador");
+        auto almacenDeposito = almacen("maquina-deposito");
+        await(almacenMostrador->saveDeviceNombre(u"Mostrador"_s));
+        const QString idMostrador = await(almacenMostrador->getOrCreateDeviceId());
+        const QString idDeposito = await(almacenDeposito->getOrCreateDeviceId());
+        CajaRepository mostrador{std::make_shared<CajaApiService>(client), almacenMostrador, db};
+        CajaRepository deposito{std::make_shared<CajaApiService>(client), almacenDeposito, db};
+        DispositivosRepository dispositivos{std::make_shared<DispositivosApiService>(client)};
+        const auto buscar = [&](const QString& id) {
+            for (const DispositivoModel& d : await(dispositivos.listar()))
+                if (d.id == id)
+                    return std::optional(d);
+            return std::optional<DispositivoModel>();
+        };
+        const auto estado = [](auto&& tarea) {
+            const auto error = settle(std::move(tarea)).template failure<RequestError>();
+            return error ? error->statusCode().value_or(0) : 200;
+        };
+
+        QVERIFY(await(dispositivos.listar()).isEmpty());
+        await(deposito.abrir(0));
+        await(deposito.cerrar(0));
+        const CajaModel abierta = await(mostrador.abrir(100000));
+        await(mostrador.registrarMovimiento(20000, u"Proveedor"_s, u"retiro"_s));
+
+        QCOMPARE(await(dispositivos.listar()).size(), 2);
+        auto enMostrador = buscar(idMostrador);
+        QVERIFY(enMostrador && enMostrador->tieneCajaAbierta && enMostrador->abiertaAt && enMostrador->activo());
+        QCOMPARE(enMostrador->nombre, std::optional(u"Mostrador"_s));
+        QCOMPARE(enMostrador->resumen->totalEfectivo, qint64(80000));
+        const auto enDeposito = buscar(idDeposito);
+        QVERIFY(enDeposito && !enDeposito->tieneCajaAbierta && !enDeposito->nombre && !enDeposito->resumen);
+
+        // Not while its register is open.
+        QCOMPARE(estado(dispositivos.desactivar(idMostrador)), 422);
+        const CajaModel cerrada = await(dispositivos.cerrarCaja(idMostrador, 79000));
+        QCOMPARE(cerrada.id, abierta.id);
+        QCOMPARE(cerrada.estado, u"cerrada"_s);
+        QCOMPARE(cerrada.montoFinalCalculado, std::optional<qint64>(80000));
+        QCOMPARE(cerrada.diferencia, std::optional<qint64>(-1000));
+        // That device has no register open any more, and the history has the closing.
+        QVERIFY(!await(mostrador.actual()));
+        QCOMPARE(await(mostrador.historial()).data.front().diferencia, std::optional<qint64>(-1000));
+        QCOMPARE(estado(dispositivos.cerrarCaja(idMostrador, 0)), 422);
+
+        await(dispositivos.desactivar(idMostrador));
+        QVERIFY(buscar(idMostrador)->desactivadoAt);
+        await(dispositivos.reactivar(idMostrador));
+        QVERIFY(!buscar(idMostrador)->desactivadoAt);
+        QCOMPARE(estado(dispositivos.reactivar(u"otro"_s)), 404);
+
+        // Only an administrator manages the devices.
+        auto empleado = api.cliente();
+        DevApiProceso::ingresar(*empleado, "empleado@demo.ordavio", "demo-empleado");
+        DispositivosRepository ajenos{std::make_shared<DispositivosApiService>(empleado)};
+        QCOMPARE(estado(ajenos.listar()), 403);
+        QCOMPARE(estado(ajenos.desactivar(idDeposito)), 403);
+        QVERIFY(!buscar(idDeposito)->desactivadoAt);
     }
 };
 
