@@ -88,6 +88,12 @@ struct CajaPantalla {
     }
     QString snack() const { return app->snackBar()->isVisible() ? app->snackBar()->text() : QString(); }
     std::shared_ptr<CajaController> controller() { return s.container.read(cajaControllerProvider); }
+    // The signed-in user becomes another one, as a refresh of the session would bring.
+    void pasaASer(const QStringList& roles, const QStringList& permisos = {})
+    {
+        s.server.on("GET", u"/me"_s, FakeAnswer::json(UiSesion::usuario(roles, permisos)));
+        await(s.controller()->refrescarUsuario());
+    }
 };
 
 inline void escribirEn(QWidget* dialogo, const char* campo, const QString& texto)

@@ -401,6 +401,25 @@ private slots:
         QTRY_VERIFY(qobject_cast<DispositivosListScreen*>(f.arriba()));
     }
 
+    // The role is asked again when the action runs, not only when the button was drawn.
+    void dispositivosSoloParaElAdministrador()
+    {
+        Caja f;
+        f.server().on("GET", u"/dispositivos"_s, FakeAnswer::json(Json::array()));
+        f.abrir();
+        QTRY_VERIFY(f.visible("cajaVacia"));
+        QVERIFY(f.visible("dispositivosButton"));
+        auto* caja = f.arriba();
+        f.pasaASer({u"cajero"_s}, {u"abrir_caja"_s});
+        QTRY_VERIFY(!f.visible("dispositivosButton"));
+        // A press that still reaches the button (a shortcut, a stale frame) opens nothing.
+        f.hijo<QToolButton>("dispositivosButton")->click();
+        QCOMPARE(f.snack(), DispositivosListScreen::kSoloAdministrador);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.arriba(), caja);
+        QCOMPARE(f.server().count("GET", u"/dispositivos"_s), 0);
+    }
+
     void capturas_data()
     {
         QTest::addColumn<QSize>("tamano");

@@ -62,12 +62,6 @@ struct Dispositivos : CajaPantalla {
     QPushButton* accion(const char* id) const { return fila(id)->findChild<QPushButton*>(u"accionButton"_s); }
     bool listada() { return QTest::qWaitFor([this] { return fila("d1") && fila("d1")->isVisibleTo(app.get()); }, 5000); }
     int listados() { return s.server.count("GET", u"/dispositivos"_s); }
-    // The signed-in user becomes another one, as a refresh of the session would bring.
-    void pasaASer(const QStringList& roles)
-    {
-        s.server.on("GET", u"/me"_s, FakeAnswer::json(UiSesion::usuario(roles, {})));
-        await(s.controller()->refrescarUsuario());
-    }
 };
 } // namespace
 
