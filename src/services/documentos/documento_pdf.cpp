@@ -96,7 +96,19 @@ QFont Lienzo::fuente(double tam, bool fuerte) const
 
 Bloque texto(const QString& contenido, Estilo estilo, Qt::Alignment alineacion)
 {
-    return {[=](const Lienzo& l, double ancho) { return altoDeTexto(l, contenido, estilo, ancho); },
+    // Rows and columns ask a text's height again while laying out and painting: the last answer
+    // is kept for its width and device.
+    struct Medida {
+        const QPaintDevice* dispositivo = nullptr;
+        double ancho = -1;
+        double alto = 0;
+    };
+    auto medida = std::make_shared<Medida>();
+    return {[=](const Lienzo& l, double ancho) {
+                if (medida->dispositivo != l.dispositivo() || medida->ancho != ancho)
+                    *medida = {l.dispositivo(), ancho, altoDeTexto(l, contenido, estilo, ancho)};
+                return medida->alto;
+            },
             [=](QPainter& p, const Lienzo& l, const QRectF& r) {
                 p.setFont(l.fuente(estilo.tam, estilo.fuerte));
                 p.setPen(estilo.color);
