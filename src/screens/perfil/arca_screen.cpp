@@ -109,9 +109,9 @@ QPushButton* boton(const QString& texto, const char* nombre, const QString& icon
 AppTextField* campo(const QString& label, const char* nombre, const QString& ayuda = {},
                     std::optional<TecladoTipo> teclado = std::nullopt)
 {
-    auto* c = new AppTextField({.label = label, .teclado = teclado});
+    // The hint goes under the field: inside it would sit on the floating label.
+    auto* c = new AppTextField({.label = label, .teclado = teclado, .ayuda = ayuda});
     c->setObjectName(QString::fromLatin1(nombre));
-    c->lineEdit()->setPlaceholderText(ayuda);
     textoOscuro(c->lineEdit());
     return c;
 }
