@@ -20,3 +20,8 @@ bool DesktopUrlOpener::openUrl(const QUrl& url)
         return false;
     return QDesktopServices::openUrl(url);
 }
+
+bool DesktopUrlOpener::abrirArchivo(const QString& ruta)
+{
+    return !ruta.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
+}

@@ -5,7 +5,8 @@
 #include <QList>
 #include <QUrl>
 
-// The browser as the tests see it: records every address asked for, opens or refuses as told.
+// The browser and the file viewer as the tests see them: record every address and file asked
+// for, open or refuse as told.
 class RecordingUrlOpener : public UrlOpener {
 public:
     bool openUrl(const QUrl& url) override
@@ -13,6 +14,12 @@ public:
         opened.append(url);
         return abrir && esWeb(url);
     }
+    bool abrirArchivo(const QString& ruta) override
+    {
+        archivos.append(ruta);
+        return abrir;
+    }
     QList<QUrl> opened;
+    QList<QString> archivos; // local files asked to be opened
     bool abrir = true;
 };

@@ -8,14 +8,20 @@
 class QCommandLineParser;
 class QHttpServer;
 
-// Whether the demo shops invoice electronically: off by default, on with --factura-electronica
-// (a VAT-registered shop in the test environment).
+// How the demo shops invoice electronically. Off by default; with --factura-electronica a
+// VAT-registered shop already set up in the test environment. The stand-in tax authority answers
+// every voucher as authorised, or as rejected (--factura-rechazada) or pending (--factura-pendiente).
 struct ArcaRoutesConfig {
     bool activa = false;
+    enum class Respuesta { autoriza, rechaza, demora };
+    Respuesta respuesta = Respuesta::autoriza;
 
     static QList<QCommandLineOption> options();
     static ArcaRoutesConfig fromParser(const QCommandLineParser& parser);
 };
 
-// GET /api/arca/estado and /api/arca/configuracion.
+// Everything under /api/arca, and /api/ventas/<id>/facturar and /api/ventas/<id>/factura/enlace.
 void registerArcaRoutes(QHttpServer& server, Negocios& negocios, ArcaRoutesConfig config);
+
+// A sale registered with voucher type "F" gets its voucher at once, as the real server does.
+void facturarSiSePidio(Negocio& n, Json& venta);

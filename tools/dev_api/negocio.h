@@ -53,6 +53,8 @@ struct Negocio {
     QList<Registro> cajas;           // one per opening, by the device that opened it
     QList<Registro> cajaMovimientos; // ingresos and retiros, signed
     QHash<QString, QDateTime> dispositivosDesactivados; // device id → when it was deactivated
+    std::optional<Json> arca;        // the electronic-invoicing setup (null: none), made on first use
+    QHash<QString, qint64> ultimoComprobante; // by voucher letter
     int siguiente = 1;
     qint64 ultimoNumeroVenta = 0;
 

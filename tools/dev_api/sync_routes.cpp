@@ -1,5 +1,6 @@
 #include "sync_routes.h"
 
+#include "arca_routes.h"
 #include "caja_routes.h"
 
 #include <QHttpServer>
@@ -185,6 +186,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                          return std::move(*rechazo);
                      Registro venta;
                      venta.datos = std::get<Json>(std::move(resultado));
+                     facturarSiSePidio(n, venta.datos);
                      venta.cambiado = ahora();
                      n.ventas.append(venta);
                      return http::json(venta.datos, 201);

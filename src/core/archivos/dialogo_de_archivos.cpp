@@ -15,9 +15,11 @@ namespace {
     throw std::runtime_error(texto.toStdString());
 }
 
-// "Archivos CSV (*.csv)".
+// "Archivos CSV (*.csv)"; any file without an extension.
 QString filtro(const QString& extension)
 {
+    if (extension.isEmpty())
+        return QStringLiteral("Todos los archivos (*)");
     return QStringLiteral("Archivos %1 (*.%2)").arg(extension.toUpper(), extension.toLower());
 }
 } // namespace

@@ -19,7 +19,8 @@ public:
 
     // Where to save, proposing `nombrePropuesto`; none when the user cancels.
     virtual std::optional<QString> elegirDestino(QWidget* padre, const QString& titulo, const QString& nombrePropuesto) = 0;
-    // One existing file with the extension `extension` ("csv"); none when the user cancels.
+    // One existing file with the extension `extension` ("csv"), or of any kind when it is empty;
+    // none when the user cancels.
     virtual std::optional<QString> elegirArchivo(QWidget* padre, const QString& titulo, const QString& extension) = 0;
 
     // The save dialog, then `bytes` written to the chosen path: through a temporary file moved into

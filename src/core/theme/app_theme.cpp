@@ -59,6 +59,12 @@ const QList<std::pair<QString, QString>>& colours()
         {QStringLiteral("slate13"), rgba(AppColors::slate, 0.13)},
         {QStringLiteral("indigo13"), rgba(AppColors::indigo, 0.13)},
         {QStringLiteral("orange13"), rgba(AppColors::orange, 0.13)},
+        {QStringLiteral("green08"), rgba(AppColors::green, 0.08)},
+        {QStringLiteral("amber08"), rgba(AppColors::amber, 0.08)},
+        {QStringLiteral("red08"), rgba(AppColors::red, 0.08)},
+        {QStringLiteral("green40"), rgba(AppColors::green, 0.40)},
+        {QStringLiteral("amber40"), rgba(AppColors::amber, 0.40)},
+        {QStringLiteral("red40"), rgba(AppColors::red, 0.40)},
     };
     return v;
 }
@@ -91,6 +97,8 @@ QPushButton[variant="filled"]:hover { background: #4A5CB6; }
 QPushButton[variant="filled"]:disabled { background: ${indigo60}; color: #FFFFFF; }
 QPushButton[variant="text"] { background: transparent; border: none; min-width: 0; padding: 0 12px; }
 QPushButton[variant="text"]:hover { background: ${indigo06}; }
+QPushButton[variant="tonal"] { background: ${indigo12}; border: none; }
+QPushButton[variant="tonal"]:hover { background: ${indigo13}; }
 QPushButton[chip="true"] {
     min-height: 32px; min-width: 0; padding: 0 12px; border-radius: 10px; color: ${navy}; font-weight: normal;
 }
@@ -164,6 +172,9 @@ QLabel[insignia="true"][tono="rojo"] { background: ${red13}; }
 QLabel[insignia="true"][tono="pizarra"] { background: ${slate13}; }
 QLabel[insignia="true"][tono="indigo"] { background: ${indigo13}; }
 QLabel[insignia="true"][tono="naranja"] { background: ${orange13}; }
+QFrame[estadoTono="verde"] { background: ${green08}; border: 1px solid ${green40}; border-radius: 14px; }
+QFrame[estadoTono="ambar"] { background: ${amber08}; border: 1px solid ${amber40}; border-radius: 14px; }
+QFrame[estadoTono="rojo"] { background: ${red08}; border: 1px solid ${red40}; border-radius: 14px; }
 QLabel[errorDeCarga="true"] { color: ${red}; }
 QLabel[pildora="true"] { border-radius: 15px; padding: 6px 14px; }
 )";
