@@ -124,7 +124,7 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
     _celularBoton->setAccessibleName(QStringLiteral("Escanear con el celular"));
     _celularBoton->setIcon(materialIcon(QStringLiteral("phone_android"), 22, Qt::white));
     _celularBoton->setIconSize(QSize(22, 22));
-    _celularBoton->setFixedSize(48, 48);
+    _celularBoton->setFixedSize(52, 52);
     _celularBoton->setCursor(Qt::PointingHandCursor);
     _celularBoton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 10px; }"
                                                 "QToolButton:disabled { background: %2; }")
@@ -134,7 +134,12 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
     auto* filaCodigo = new QHBoxLayout;
     filaCodigo->setSpacing(10);
     filaCodigo->addWidget(_codigoBarras, 1, Qt::AlignTop);
-    filaCodigo->addWidget(_celularBoton, 0, Qt::AlignTop);
+    // Level with the field's outline, which starts below its floating label.
+    auto* columnaBoton = new QVBoxLayout;
+    columnaBoton->setContentsMargins(0, 7, 0, 0);
+    columnaBoton->addWidget(_celularBoton);
+    columnaBoton->addStretch();
+    filaCodigo->addLayout(columnaBoton);
     columna->addLayout(filaCodigo);
 
     _marca = _crearCampo(QStringLiteral("marca"), QStringLiteral("Marca"), false);
