@@ -10,7 +10,7 @@
 #include <QWebSocket>
 
 namespace {
-// The server announces its own activity timeout; a silly value must not ping in a loop or never.
+// The server announces its own activity timeout; a silly value must not ping in a loop.
 constexpr int kActividadMinimaS = 1;
 constexpr int kActividadMaximaS = 120;
 constexpr int kActividadPorDefectoS = 120;
@@ -165,10 +165,10 @@ void PusherConexion::_mensaje(const QString& texto)
         if (_estado != Estado::conectando || !datos.is_object() || !datos.contains("socket_id") || !datos["socket_id"].is_string())
             return;
         _socketId = json::str(datos["socket_id"]);
-        int actividad = kActividadPorDefectoS;
+        qint64 actividad = kActividadPorDefectoS;
         if (datos.contains("activity_timeout") && datos["activity_timeout"].is_number())
-            actividad = std::clamp(datos["activity_timeout"].get<int>(), kActividadMinimaS, kActividadMaximaS);
-        _actividad.setInterval(actividad * 1000);
+            actividad = std::clamp<qint64>(datos["activity_timeout"].get<qint64>(), kActividadMinimaS, kActividadMaximaS);
+        _actividad.setInterval(std::min(std::chrono::milliseconds(actividad * 1000), _opciones.actividadMaxima));
         _estado = Estado::conectada;
         _actividad.start();
         _terminarPrimerIntento();

@@ -26,6 +26,7 @@ public:
         QString canal;
         std::chrono::milliseconds reconexion{1000};
         std::chrono::milliseconds esperaDelPong{30000};
+        std::chrono::milliseconds actividadMaxima{120000};
     };
 
     explicit PusherConexion(Opciones opciones, QObject* parent = nullptr);

@@ -109,6 +109,7 @@ QCoro::Task<void> ReverbClient::conectarASesion(OnCodigo onCodigo, QString sesio
     opciones.canal = QStringLiteral("private-sesion-pos.") + sesionId;
     opciones.reconexion = _ajustes.reconexion;
     opciones.esperaDelPong = _ajustes.esperaDelPong;
+    opciones.actividadMaxima = _ajustes.actividadMaxima;
     _cliente = std::make_unique<PusherConexion>(std::move(opciones));
     PusherConexion* cliente = _cliente.get();
 

@@ -39,6 +39,8 @@ struct ReverbAjustes {
     std::chrono::milliseconds reconexion{1000};
     // Silence after a ping before the connection counts as lost.
     std::chrono::milliseconds esperaDelPong{30000};
+    // The longest silence before a ping, whatever the server announces.
+    std::chrono::milliseconds actividadMaxima{120000};
 
     static ReverbAjustes deApi(const QUrl& apiBase);
 };

@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 namespace {
 struct Receptor {
@@ -12,6 +14,32 @@ struct Receptor {
     {
         return [this](const QString& c) { codigos.append(c); };
     }
+};
+// A bare protocol peer for the keep-alive: it establishes every connection, records what the
+// client sends, and answers pings only when told to.
+struct PeerDePrueba : QObject {
+    QWebSocketServer server{QStringLiteral("prueba"), QWebSocketServer::NonSecureMode};
+    QList<QWebSocket*> sockets;
+    QStringList eventos; // the events the client sent, in order
+    bool responderPings = true;
+
+    quint16 escuchar()
+    {
+        connect(&server, &QWebSocketServer::newConnection, this, [this] {
+            QWebSocket* s = server.nextPendingConnection();
+            sockets.append(s);
+            connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& t) {
+                const std::string evento = json::parse(t.toUtf8()).at("event").get<std::string>();
+                eventos.append(QString::fromStdString(evento));
+                if (evento == "pusher:ping" && responderPings)
+                    s->sendTextMessage(QStringLiteral("{\"event\":\"pusher:pong\",\"data\":{}}"));
+            });
+            s->sendTextMessage(QStringLiteral("{\"event\":\"pusher:connection_established\","
+                                              "\"data\":\"{\\\"socket_id\\\":\\\"1.1\\\",\\\"activity_timeout\\\":30}\"}"));
+        });
+        return server.listen(QHostAddress::LocalHost) ? server.serverPort() : 0;
+    }
+    int cuenta(const char* evento) const { return int(eventos.count(QString::fromLatin1(evento))); }
 };
 } // namespace
 
@@ -183,6 +211,45 @@ private slots:
         QTRY_COMPARE(rt.codigos, QStringList{QStringLiteral("tarde")});
         QCoreApplication::processEvents();
         QVERIFY(r.codigos.isEmpty());
+    }
+
+    // Keep-alive: the client answers the server's pings, pings after a silence (its longest wait
+    // shortened here), and counts a ping left unanswered as a lost connection and reconnects.
+    void mantenerViva_data()
+    {
+        QTest::addColumn<bool>("responde");
+        QTest::newRow("el servidor responde") << true;
+        QTest::newRow("el servidor calla") << false;
+    }
+    void mantenerViva()
+    {
+        QFETCH(bool, responde);
+        PeerDePrueba peer;
+        peer.responderPings = responde;
+        ReverbAjustes a = ajustes();
+        a.servidor.port = peer.escuchar();
+        QVERIFY(a.servidor.port != 0);
+        a.actividadMaxima = std::chrono::milliseconds(20);
+        // Generous when answers come (a busy machine must not lose the connection), short when not.
+        a.esperaDelPong = std::chrono::milliseconds(responde ? 5000 : 60);
+        ReverbClient cliente(a);
+        Receptor r;
+        QSignalSpy establecidas(&cliente, &ReverbClient::conexionEstablecida);
+        await(cliente.conectarASesion(r.callback(), QStringLiteral("s"), token));
+        QCOMPARE(establecidas.size(), 1);
+        peer.sockets.first()->sendTextMessage(QStringLiteral("{\"event\":\"pusher:ping\",\"data\":{}}"));
+        QTRY_VERIFY(peer.cuenta("pusher:pong") >= 1);
+        if (responde) {
+            // Several rounds of silence, each answered: still the first connection.
+            QTRY_VERIFY(peer.cuenta("pusher:ping") >= 4);
+            QCOMPARE(establecidas.size(), 1);
+            QCOMPARE(peer.sockets.size(), 1);
+        } else {
+            QTRY_VERIFY(peer.cuenta("pusher:ping") >= 1);
+            QTRY_COMPARE(establecidas.size(), 2);
+            QCOMPARE(peer.sockets.size(), 2);
+        }
+        await(cliente.desconectar());
     }
 
     // A channel the API does not authorise stays unsubscribed, and the client says so; an
