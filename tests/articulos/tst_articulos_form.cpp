@@ -305,6 +305,8 @@ private slots:
         f.clickGuardar();
         QTRY_VERIFY(f.guardar()->busy());
         QVERIFY(!f.guardar()->isEnabled());
+        // Nor can a phone scan start meanwhile.
+        QVERIFY(!f.hijo<QToolButton>(u"articuloEscanearCelular"_s)->isEnabled());
         // Enter in an input is ignored while the save runs.
         QTest::keyClick(f.campo("descripcion")->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(f.server.count("POST", u"/articulos"_s), 1);

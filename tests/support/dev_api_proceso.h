@@ -16,6 +16,7 @@
 struct DevApiProceso {
     QProcess proceso;
     QUrl base;
+    quint16 puertoRealtime = 0; // where its realtime server listens
 
     DevApiProceso() = default;
     DevApiProceso(const DevApiProceso&) = delete;
@@ -40,7 +41,9 @@ struct DevApiProceso {
         const QString bin = binario();
         if (bin.isEmpty() || !QFile::exists(bin))
             return QStringLiteral("dev_api no está compilado");
-        proceso.start(bin, QStringList{QStringLiteral("--port"), QStringLiteral("0")} + args);
+        // Its realtime server on a free port too, so runs side by side do not collide.
+        proceso.start(bin, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--realtime-port"),
+                                       QStringLiteral("0")} + args);
         const QRegularExpression linea(QStringLiteral("escuchando en (\\S+)"));
         QString salida;
         if (!QTest::qWaitFor(
@@ -51,6 +54,8 @@ struct DevApiProceso {
                 10000))
             return QStringLiteral("dev_api no arrancó: ") + salida + QString::fromUtf8(proceso.readAllStandardError());
         base = QUrl(linea.match(salida).captured(1));
+        const QRegularExpression realtime(QStringLiteral("tiempo real en ws://127\\.0\\.0\\.1:(\\d+)"));
+        puertoRealtime = quint16(realtime.match(salida).captured(1).toUInt());
         return {};
     }
 

@@ -10,6 +10,7 @@
 #include "demo_shop.h"
 #include "gates_routes.h"
 #include "notificaciones_routes.h"
+#include "realtime_routes.h"
 #include "sync_routes.h"
 #include "ventas_routes.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     parser.addOptions({portOption, listenerOption, contratoOption});
     parser.addOptions(GatesRoutesConfig::options());
     parser.addOptions(ArcaRoutesConfig::options());
+    parser.addOptions(RealtimeRoutesConfig::options());
     parser.process(app);
 
     bool portOk = false, listenerOk = false;
@@ -56,6 +58,12 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    const auto realtimeConfig = RealtimeRoutesConfig::fromParser(parser, gatesError);
+    if (!realtimeConfig) {
+        err << gatesError << "\n";
+        return 2;
+    }
+
     const std::optional<QString> contrato =
         parser.isSet(contratoOption) ? std::optional<QString>(parser.value(contratoOption)) : std::nullopt;
     DemoShop shop = DemoShop::withDemoData(contrato);
@@ -71,6 +79,7 @@ int main(int argc, char* argv[])
     registerDispositivosRoutes(server, negocios, shop);
     registerVentasRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
+    const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);
 
     // Loopback only: this is a demo with fixed passwords.
     const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));
@@ -84,6 +93,7 @@ int main(int argc, char* argv[])
         << "Usuarios de demostración (email / contraseña):\n";
     for (const auto& u : shop.users())
         out << "  " << u.email << " / " << u.password << "  - " << u.descripcion << "\n";
+    out << "\nCelular de prueba (escanea códigos para la aplicación): http://127.0.0.1:" << bound << "/celular\n";
     out << "\nIngreso con Google: la página de la API ofrece estas cuentas y vuelve a 127.0.0.1:" << listenerPort << ".\n";
     out.flush();
     return app.exec();

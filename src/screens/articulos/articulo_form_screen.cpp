@@ -18,6 +18,7 @@
 #include "providers/arca_providers.h"
 #include "providers/articulos_providers.h"
 #include "screens/articulos/widgets/fecha_dialog.h"
+#include "screens/articulos/widgets/remote_scan_dialog.h"
 #include "screens/ventas/widgets/busqueda_diferida.h"
 
 #include <QComboBox>
@@ -117,7 +118,29 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
     textoOscuro(_codigoBarras->lineEdit());
     _campos.append({QStringLiteral("codigo_barras"), _codigoBarras});
     connect(_buscarBoton, &QToolButton::clicked, this, [this] { sinEsperar(_buscarPorCodigo(_codigoBarras->text()), this); });
-    columna->addWidget(_codigoBarras);
+    _celularBoton = new QToolButton;
+    _celularBoton->setObjectName(QStringLiteral("articuloEscanearCelular"));
+    _celularBoton->setToolTip(QStringLiteral("Escanear con el celular"));
+    _celularBoton->setAccessibleName(QStringLiteral("Escanear con el celular"));
+    _celularBoton->setIcon(materialIcon(QStringLiteral("phone_android"), 22, Qt::white));
+    _celularBoton->setIconSize(QSize(22, 22));
+    _celularBoton->setFixedSize(52, 52);
+    _celularBoton->setCursor(Qt::PointingHandCursor);
+    _celularBoton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 10px; }"
+                                                "QToolButton:disabled { background: %2; }")
+                                     .arg(QColor::fromRgba(AppColors::indigo).name(), QColor::fromRgba(AppColors::border).name()));
+    connect(_celularBoton, &QToolButton::clicked, this, [this] { sinEsperar(_escanearConCelular(), this); });
+    connect(_guardando, &AccionOcupada::cambio, _celularBoton, [this](bool ocupado) { _celularBoton->setEnabled(!ocupado); });
+    auto* filaCodigo = new QHBoxLayout;
+    filaCodigo->setSpacing(10);
+    filaCodigo->addWidget(_codigoBarras, 1, Qt::AlignTop);
+    // Level with the field's outline, which starts below its floating label.
+    auto* columnaBoton = new QVBoxLayout;
+    columnaBoton->setContentsMargins(0, 7, 0, 0);
+    columnaBoton->addWidget(_celularBoton);
+    columnaBoton->addStretch();
+    filaCodigo->addLayout(columnaBoton);
+    columna->addLayout(filaCodigo);
 
     _marca = _crearCampo(QStringLiteral("marca"), QStringLiteral("Marca"), false);
     _rubro = _crearCampo(QStringLiteral("rubro"), QStringLiteral("Rubro"), false);
@@ -389,6 +412,23 @@ QCoro::Task<void> ArticuloFormScreen::_elegirFecha(bool desde)
         co_return;
     (desde ? _promocionDesde : _promocionHasta) = QDateTime(elegida, QTime(0, 0));
     _mostrarFechas();
+}
+
+QCoro::Task<void> ArticuloFormScreen::_escanearConCelular()
+{
+    QPointer<ArticuloFormScreen> self(this);
+    QPointer<RemoteScanDialog> dialogo = new RemoteScanDialog(_container, window());
+    auto espera = mostrarDialogo(dialogo);
+    co_await std::move(espera);
+    const std::optional<QString> codigo = dialogo ? dialogo->codigo() : std::nullopt;
+    // It may still be handing over the code that closed it.
+    if (dialogo)
+        dialogo->deleteLater();
+    if (!self || !codigo)
+        co_return;
+    _codigoBarras->setText(*codigo);
+    auto busqueda = _buscarPorCodigo(*codigo);
+    co_await std::move(busqueda);
 }
 
 QCoro::Task<void> ArticuloFormScreen::_buscarPorCodigo(QString texto)

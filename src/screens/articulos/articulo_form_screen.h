@@ -37,6 +37,7 @@ private:
     QCoro::Task<void> _guardar();
     QCoro::Task<void> _elegirFecha(bool desde);
     QCoro::Task<void> _buscarPorCodigo(QString texto);
+    QCoro::Task<void> _escanearConCelular();
     AppTextField* _crearCampo(const QString& clave, const QString& label, bool numerico, const QString& ayuda = {});
     // Cents of a price input: none for a blank text; a field error and false when it cannot be read.
     bool _leerPrecio(AppTextField* campo, std::optional<qint64>& centavos);
@@ -62,6 +63,7 @@ private:
     AppTextField* _stockInicial = nullptr;
     AppTextField* _stockMinimo;
     QToolButton* _buscarBoton;
+    QToolButton* _celularBoton;
     CircularProgress* _buscarProgreso;
     QPushButton* _desdeBoton;
     QPushButton* _hastaBoton;
