@@ -8,6 +8,7 @@
 #include "catalog_routes.h"
 #include "demo_shop.h"
 #include "gates_routes.h"
+#include "mercadopago_routes.h"
 #include "notificaciones_routes.h"
 #include "sync_routes.h"
 #include "ventas_routes.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     parser.addOptions({portOption, listenerOption, contratoOption});
     parser.addOptions(GatesRoutesConfig::options());
     parser.addOptions(ArcaRoutesConfig::options());
+    parser.addOptions(MercadoPagoRoutesConfig::options());
     parser.process(app);
 
     bool portOk = false, listenerOk = false;
@@ -55,6 +57,13 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    QString mercadoPagoError;
+    const auto mercadoPago = MercadoPagoRoutesConfig::fromParser(parser, mercadoPagoError);
+    if (!mercadoPago) {
+        err << mercadoPagoError << "\n";
+        return 2;
+    }
+
     const std::optional<QString> contrato =
         parser.isSet(contratoOption) ? std::optional<QString>(parser.value(contratoOption)) : std::nullopt;
     DemoShop shop = DemoShop::withDemoData(contrato);
@@ -69,6 +78,7 @@ int main(int argc, char* argv[])
     registerCajaRoutes(server, negocios);
     registerVentasRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
+    registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);
 
     // Loopback only: this is a demo with fixed passwords.
     const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));
