@@ -186,6 +186,23 @@ private slots:
         QCOMPARE(sinElegir.server.count("POST", kCrear), 0);
     }
 
+    // The keyboard picks a terminal: the first row has the focus, Tab moves on, Enter charges.
+    void eligeTerminalConElTeclado()
+    {
+        Cobro c(listaDeTerminales({"T1", "T2"}));
+        c.abrir();
+        QTRY_COMPARE(c.dialogo->etapa(), Etapa::eligiendoDispositivo);
+        QVERIFY(QTest::qWaitForWindowActive(c.dialogo.get()));
+        const auto filas = c.dialogo->findChildren<QPushButton*>(u"pointTerminal"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), filas[0]);
+        QTRY_VERIFY(filas[1]->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), filas[1]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(c.server.count("POST", kCrear), 1);
+        QCOMPARE(json::str(c.server.requestsTo("POST", kCrear).first().json()["device_id"]), u"T2"_s);
+    }
+
     // One poll per 2-second tick until the terminal answers; the answer decides the ending.
     void sondeo_data()
     {

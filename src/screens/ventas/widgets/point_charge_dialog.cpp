@@ -120,10 +120,16 @@ void PointChargeDialog::_construir()
                                          terminal.id, _contenido);
             fila->setObjectName(QStringLiteral("pointTerminal"));
             fila->setIconSize(QSize(22, 22));
-            fila->setAutoDefault(false);
+            // Enter charges the focused terminal; the other buttons never react to Enter, so it
+            // cannot land on "Registrar sin Point" by accident.
+            fila->setAutoDefault(true);
             fila->setStyleSheet(QStringLiteral("text-align: left; padding-left: 14px;"));
             connect(fila, &QPushButton::clicked, this, [this, terminal] { _iniciarCobro(terminal); });
             _capaContenido->addWidget(fila);
+            if (_capaContenido->count() == 2) {
+                fila->show(); // a widget takes the focus only once shown
+                fila->setFocus();
+            }
         }
         break;
     }
