@@ -479,6 +479,12 @@ private slots:
             {"esperando", [](Cobro& c) { c.server.on("GET", kIntento, estado("OPEN")); }, Etapa::esperandoPago, true},
             {"aprobado", [](Cobro& c) { c.server.on("GET", kIntento, estado("FINISHED")); }, Etapa::aprobado, true},
             {"error", [](Cobro& c) { c.server.on("GET", kIntento, estado("REJECTED")); }, Etapa::error, true},
+            {"cancelando",
+             [](Cobro& c) {
+                 c.server.on("GET", kIntento, estado("OPEN"));
+                 c.server.on("DELETE", kIntento, FakeAnswer::stall());
+             },
+             Etapa::esperandoPago, true},
             {"error_abierto",
              [](Cobro& c) {
                  c.server.on("GET", kIntento, estado("OPEN"));
@@ -502,9 +508,12 @@ private slots:
                 c.ticks(1);
                 QTRY_COMPARE(c.consultas(), 1);
             }
-            if (QByteArray(caso.nombre) == "error_abierto")
+            const QByteArray nombre(caso.nombre);
+            if (nombre == "cancelando" || nombre == "error_abierto")
                 QTest::mouseClick(c.boton(u"pointCancelar"_s), Qt::LeftButton);
             QTRY_COMPARE(c.dialogo->etapa(), caso.etapa);
+            if (nombre == "cancelando")
+                QTRY_COMPARE(c.botones(), QStringList{u"Cancelando..."_s});
             QCoreApplication::processEvents();
             // The window dimmed, the dialog centred over it, as a modal dialog shows.
             QImage imagen = ventana.grab().toImage();
