@@ -40,7 +40,7 @@ Json resumenDesde(const Negocio& n, const QDate& desde)
         std::string forma = v.datos["forma_pago"].get<std::string>();
         // Mercado Pago charged on a Point terminal counts apart from a direct payment.
         if (forma == "mercado_pago")
-            forma = v.datos.value("point_cobro", Json()).is_object() ? "mercado_pago" : "mercado_pago_directo";
+            forma = v.datos.value("mp_order_id", Json()).is_string() ? "mercado_pago" : "mercado_pago_directo";
         porForma[forma] += monto;
     });
     return Json{{"total", total},

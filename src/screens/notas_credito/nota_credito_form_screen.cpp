@@ -30,7 +30,7 @@ QPushButton* botonDeCantidad(const QString& texto, const QString& nombre, QWidge
 {
     auto* b = new QPushButton(texto, parent);
     b->setObjectName(nombre);
-    b->setFixedSize(36, 36);
+    b->setStyleSheet(QStringLiteral("QPushButton { min-width: 40px; max-width: 40px; min-height: 40px; max-height: 40px; padding: 0; }"));
     b->setFont(AppTheme::font(18, QFont::Bold));
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -89,6 +89,46 @@ NotaCreditoFormScreen::NotaCreditoFormScreen(ProviderContainer& container, Venta
     desplazable->setFrameShape(QFrame::NoFrame);
     desplazable->setWidget(_contenidoFilas);
     columna->addWidget(desplazable, 1);
+    for (int i = 0; i < _lineas.size(); ++i) {
+        const VentaItemModel& l = _lineas.at(i);
+        auto* fila = new QWidget(_contenidoFilas);
+        fila->setObjectName(QStringLiteral("linea_") + l.id);
+        auto* capa = new QHBoxLayout(fila);
+        capa->setContentsMargins(0, 10, 0, 10);
+        auto* textos = new QVBoxLayout;
+        textos->setSpacing(2);
+        auto* descripcion = new QLabel(l.articuloDescripcion, fila);
+        descripcion->setFont(AppTheme::font(15, QFont::DemiBold));
+        descripcion->setWordWrap(true);
+        Fila partes;
+        partes.vendidos = new QLabel(fila);
+        partes.vendidos->setObjectName(QStringLiteral("vendidos"));
+        partes.vendidos->setFont(AppTheme::font(13.5));
+        aplicarTono(partes.vendidos, Tono::pizarra);
+        textos->addWidget(descripcion);
+        textos->addWidget(partes.vendidos);
+        capa->addLayout(textos, 1);
+        partes.menos = botonDeCantidad(QStringLiteral("−"), QStringLiteral("menosButton"), fila);
+        partes.cantidad = new QLabel(fila);
+        partes.cantidad->setObjectName(QStringLiteral("cantidad"));
+        partes.cantidad->setAlignment(Qt::AlignCenter);
+        partes.cantidad->setMinimumWidth(36);
+        partes.cantidad->setFont(AppTheme::font(16, QFont::Bold));
+        partes.mas = botonDeCantidad(QStringLiteral("+"), QStringLiteral("masButton"), fila);
+        partes.menos->setAccessibleName(QStringLiteral("Devolver una unidad menos"));
+        partes.mas->setAccessibleName(QStringLiteral("Devolver una unidad más"));
+        const QString id = l.id;
+        connect(partes.menos, &QPushButton::clicked, this, [this, id] { _cambiar(id, -1); });
+        connect(partes.mas, &QPushButton::clicked, this, [this, id] { _cambiar(id, +1); });
+        capa->addWidget(partes.menos, 0, Qt::AlignVCenter);
+        capa->addWidget(partes.cantidad, 0, Qt::AlignVCenter);
+        capa->addWidget(partes.mas, 0, Qt::AlignVCenter);
+        _filas->addWidget(fila);
+        if (i + 1 < _lineas.size())
+            _filas->addWidget(crearDivisor(_contenidoFilas));
+        _filasDeLinea.insert(l.id, partes);
+    }
+    _filas->addStretch();
 
     _motivo = new AppTextField({.label = QStringLiteral("Motivo de la devolución")}, cuerpo);
     _motivo->setObjectName(QStringLiteral("motivoField"));
@@ -105,11 +145,20 @@ NotaCreditoFormScreen::NotaCreditoFormScreen(ProviderContainer& container, Venta
         _mostrar();
     });
 
+    // A readable column on wide windows.
+    cuerpo->setMaximumWidth(760);
+    auto* marco = new QWidget;
+    auto* filaMarco = new QHBoxLayout(marco);
+    filaMarco->setContentsMargins(0, 0, 0, 0);
+    filaMarco->addStretch(1);
+    filaMarco->addWidget(cuerpo, 1000);
+    filaMarco->addStretch(1);
+
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     const QString titulo = QStringLiteral("Nota de crédito — venta #") +
                            (_venta.numero ? QString::number(*_venta.numero) : QStringLiteral("-"));
-    root->addWidget(new PaginaPropia(container, {.title = titulo, .body = cuerpo}, this));
+    root->addWidget(new PaginaPropia(container, {.title = titulo, .body = marco}, this));
 
     _notas = container.listen(notasCreditoPorVentaProvider(ventaId), this, [this] { _mostrar(); });
     _mostrar();
@@ -136,60 +185,18 @@ void NotaCreditoFormScreen::_mostrar()
                                                "sabemos cuánto queda por devolver.")
                               : QStringLiteral("Cargando las devoluciones anteriores de esta venta…"));
 
-    // Later: the row being rebuilt may hold the button whose click got us here.
-    while (QLayoutItem* item = _filas->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     const bool ocupado = _ocupada->ocupado();
-    for (int i = 0; i < _lineas.size(); ++i) {
-        const VentaItemModel& l = _lineas.at(i);
-        auto* fila = new QWidget(_contenidoFilas);
-        fila->setObjectName(QStringLiteral("linea_") + l.id);
-        auto* capa = new QHBoxLayout(fila);
-        capa->setContentsMargins(0, 10, 0, 10);
-        auto* textos = new QVBoxLayout;
-        textos->setSpacing(2);
-        auto* descripcion = new QLabel(l.articuloDescripcion, fila);
-        descripcion->setFont(AppTheme::font(15, QFont::DemiBold));
-        descripcion->setWordWrap(true);
+    for (const VentaItemModel& l : _lineas) {
+        const Fila& fila = _filasDeLinea.value(l.id);
         QString detalle = QStringLiteral("Vendidos: ") + QString::number(l.cantidad);
         if (conocidas && _disponibles.value(l.id) < l.cantidad)
             detalle += QStringLiteral(" · Disponibles: ") + QString::number(_disponibles.value(l.id));
-        auto* vendidos = new QLabel(detalle, fila);
-        vendidos->setObjectName(QStringLiteral("vendidos"));
-        vendidos->setFont(AppTheme::font(13.5));
-        aplicarTono(vendidos, Tono::pizarra);
-        textos->addWidget(descripcion);
-        textos->addWidget(vendidos);
-        capa->addLayout(textos, 1);
-
+        fila.vendidos->setText(detalle);
         const qint64 elegida = _cantidadesADevolver.value(l.id);
-        auto* menos = botonDeCantidad(QStringLiteral("−"), QStringLiteral("menosButton"), fila);
-        auto* cantidad = new QLabel(QString::number(elegida), fila);
-        cantidad->setObjectName(QStringLiteral("cantidad"));
-        cantidad->setAlignment(Qt::AlignCenter);
-        cantidad->setMinimumWidth(36);
-        cantidad->setFont(AppTheme::font(16, QFont::Bold));
-        auto* mas = botonDeCantidad(QStringLiteral("+"), QStringLiteral("masButton"), fila);
-        menos->setAccessibleName(QStringLiteral("Devolver una unidad menos"));
-        mas->setAccessibleName(QStringLiteral("Devolver una unidad más"));
-        menos->setEnabled(conocidas && !ocupado && elegida >= 1);
-        mas->setEnabled(conocidas && !ocupado && elegida < _disponibles.value(l.id));
-        const QString id = l.id;
-        connect(menos, &QPushButton::clicked, this, [this, id] { _cambiar(id, -1); });
-        connect(mas, &QPushButton::clicked, this, [this, id] { _cambiar(id, +1); });
-        capa->addWidget(menos);
-        capa->addWidget(cantidad);
-        capa->addWidget(mas);
-        _filas->addWidget(fila);
-        if (i + 1 < _lineas.size())
-            _filas->addWidget(crearDivisor(_contenidoFilas));
+        fila.cantidad->setText(QString::number(elegida));
+        fila.menos->setEnabled(conocidas && !ocupado && elegida >= 1);
+        fila.mas->setEnabled(conocidas && !ocupado && elegida < _disponibles.value(l.id));
     }
-    _filas->addStretch();
     _motivo->setEnabled(conocidas);
     _generar->setEnabled(conocidas && !ocupado);
 }

@@ -36,6 +36,13 @@ private:
     QList<VentaItemModel> _lineas;
     QHash<QString, qint64> _cantidadesADevolver;
     QHash<QString, qint64> _disponibles; // none while the earlier notes are not known
+    struct Fila {
+        QLabel* vendidos = nullptr;
+        QLabel* cantidad = nullptr;
+        QPushButton* menos = nullptr;
+        QPushButton* mas = nullptr;
+    };
+    QHash<QString, Fila> _filasDeLinea;
     AccionOcupada* _ocupada;
     ProviderSubscription _notas;
     QLabel* _estadoNotas;

@@ -148,6 +148,7 @@ VentaDetailScreen::VentaDetailScreen(ProviderContainer& container, QString venta
     _columna = new QVBoxLayout(_contenido);
     _columna->setContentsMargins(16, 16, 16, 24);
     _columna->setSpacing(6);
+    _columna->addStretch();
     auto* marco = new QWidget;
     auto* fila = new QHBoxLayout(marco);
     fila->setContentsMargins(0, 0, 0, 0);
