@@ -31,3 +31,22 @@ QCoro::Task<ApiResponse> VentasApiService::listar(std::optional<QString> estado)
     auto pedido = _client->get(QStringLiteral("/ventas"), query);
     co_return co_await std::move(pedido);
 }
+
+QCoro::Task<ApiResponse> VentasApiService::estadisticas()
+{
+    auto pedido = _client->get(QStringLiteral("/ventas/estadisticas"));
+    co_return co_await std::move(pedido);
+}
+
+QCoro::Task<ApiResponse> VentasApiService::estadisticasMensuales()
+{
+    auto pedido = _client->get(QStringLiteral("/ventas/estadisticas-mensuales"));
+    co_return co_await std::move(pedido);
+}
+
+QCoro::Task<ApiResponse> VentasApiService::productosMasVendidos(QString periodo)
+{
+    const QueryParams query{{QStringLiteral("periodo"), periodo}};
+    auto pedido = _client->get(QStringLiteral("/ventas/productos-mas-vendidos"), query);
+    co_return co_await std::move(pedido);
+}

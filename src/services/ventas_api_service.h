@@ -15,6 +15,9 @@ public:
     QCoro::Task<ApiResponse> ver(QString id);
     QCoro::Task<ApiResponse> anular(QString id, QString motivo);
     QCoro::Task<ApiResponse> listar(std::optional<QString> estado);
+    QCoro::Task<ApiResponse> estadisticas();
+    QCoro::Task<ApiResponse> estadisticasMensuales();
+    QCoro::Task<ApiResponse> productosMasVendidos(QString periodo);
 
 private:
     std::shared_ptr<ApiClient> _client;

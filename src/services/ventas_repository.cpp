@@ -8,6 +8,16 @@
 #include <cmath>
 
 namespace {
+template <class T>
+QList<T> listaDe(const Json& cuerpo, const char* clave)
+{
+    json::requireObject(cuerpo, "respuesta");
+    QList<T> lista;
+    for (const Json& item : json::requireArray(cuerpo, clave))
+        lista.append(T::fromJson(item));
+    return lista;
+}
+
 QString nuevoUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -126,4 +136,25 @@ QCoro::Task<PaginatedResponse<VentaModel>> VentasRepository::listar(std::optiona
     auto pedido = _api->listar(std::move(estado));
     const ApiResponse r = co_await std::move(pedido);
     co_return PaginatedResponse<VentaModel>::fromJson(r.data, &VentaModel::fromJson);
+}
+
+QCoro::Task<VentasEstadisticasModel> VentasRepository::estadisticas()
+{
+    auto pedido = _api->estadisticas();
+    const ApiResponse r = co_await std::move(pedido);
+    co_return VentasEstadisticasModel::fromJson(r.data);
+}
+
+QCoro::Task<QList<EstadisticaMensualModel>> VentasRepository::estadisticasMensuales()
+{
+    auto pedido = _api->estadisticasMensuales();
+    const ApiResponse r = co_await std::move(pedido);
+    co_return listaDe<EstadisticaMensualModel>(r.data, "meses");
+}
+
+QCoro::Task<QList<ProductoMasVendidoModel>> VentasRepository::productosMasVendidos(QString periodo)
+{
+    auto pedido = _api->productosMasVendidos(std::move(periodo));
+    const ApiResponse r = co_await std::move(pedido);
+    co_return listaDe<ProductoMasVendidoModel>(r.data, "productos");
 }

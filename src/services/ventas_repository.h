@@ -4,6 +4,7 @@
 #include "core/offline/app_database.h"
 #include "models/cart_item.h"
 #include "models/venta_model.h"
+#include "models/ventas_estadisticas_model.h"
 #include "services/secure_storage_service.h"
 #include "services/ventas_api_service.h"
 
@@ -37,6 +38,11 @@ public:
     QCoro::Task<VentaModel> ver(QString id);
     QCoro::Task<VentaModel> anular(QString id, QString motivo);
     QCoro::Task<PaginatedResponse<VentaModel>> listar(std::optional<QString> estado);
+    QCoro::Task<VentasEstadisticasModel> estadisticas();
+    // In the order received.
+    QCoro::Task<QList<EstadisticaMensualModel>> estadisticasMensuales();
+    // In the ranking's order; `periodo` is "dia", "mes" or "anio".
+    QCoro::Task<QList<ProductoMasVendidoModel>> productosMasVendidos(QString periodo);
 
     // The request body of a new sale, keys in the order the API documents.
     static Json cuerpoDeVenta(const NuevaVenta& venta, const QString& deviceId);

@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 #include <QTimer>
+#include <utility>
 
 namespace {
 const QString kPrefix = QStringLiteral("/api");
@@ -184,7 +185,18 @@ void FakeApiServer::process(QTcpSocket* socket)
         for (const auto& [name, value] : answer.headers)
             out += name + ": " + value + "\r\n";
         out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
-        socket->write(out);
+        if (_holdAnswers)
+            _heldAnswers.append({QPointer<QTcpSocket>(socket), out});
+        else
+            socket->write(out);
     }
     socket->setProperty("buffer", buffer);
+}
+
+void FakeApiServer::releaseAnswers()
+{
+    const auto held = std::exchange(_heldAnswers, {});
+    for (const auto& [socket, out] : held)
+        if (socket)
+            socket->write(out);
 }

@@ -69,6 +69,10 @@ public:
     // Stops reading a request body for `ms` once its headers are in, as a slow link would: a
     // large upload stalls on the sender's side meanwhile. 0 reads at once.
     void holdBodies(int ms) { _holdBodiesMs = ms; }
+    // While true, answers are kept instead of sent; releaseAnswers() sends the kept ones, so a test
+    // decides in which order the answers of overlapping requests arrive.
+    void holdAnswers(bool hold) { _holdAnswers = hold; }
+    void releaseAnswers();
 
     QList<RecordedRequest> requests;
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
@@ -86,6 +90,8 @@ private:
     Handler _fallback;
     QList<QPointer<QTcpSocket>> _stalled;
     int _holdBodiesMs = 0;
+    bool _holdAnswers = false;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> _heldAnswers;
 };
 
 // Data-driven tests list answers in their tables.

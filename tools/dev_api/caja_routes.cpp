@@ -53,14 +53,15 @@ Json resumen(const Negocio& n, const Registro& caja)
                 {"total_cuenta_corriente", cuentaCorriente}};
 }
 
-// What the register should hold: the opening, the cash sales of its device since then, and its movements.
+// What the register should hold: the opening, the cash sales of its device since then (not the
+// cancelled ones, as in the running totals), and its movements.
 qint64 montoCalculado(const Negocio& n, const Registro& caja)
 {
     qint64 total = caja.datos["monto_inicial"].get<qint64>();
     const QDateTime desde = parsearFecha(caja.datos["created_at"]);
     for (const Registro& v : n.ventas)
         if (v.datos["forma_pago"] == "efectivo" && v.datos["device_id"] == caja.datos["device_id"] &&
-            parsearFecha(v.datos["created_at"]) >= desde)
+            parsearFecha(v.datos["created_at"]) >= desde && v.datos.value("estado", Json()) != "anulada")
             total += v.datos["total"].get<qint64>();
     for (const Registro& m : n.cajaMovimientos)
         if (m.datos["caja_id"] == caja.datos["id"])

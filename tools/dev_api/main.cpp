@@ -14,6 +14,7 @@
 #include "realtime_routes.h"
 #include "sync_routes.h"
 #include "ventas_routes.h"
+#include "ventas_seccion_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -84,6 +85,7 @@ int main(int argc, char* argv[])
     registerSyncRoutes(server, negocios);
     registerCajaRoutes(server, negocios);
     registerDispositivosRoutes(server, negocios, shop);
+    registerVentasSeccionRoutes(server, negocios);
     registerVentasRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
     const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);

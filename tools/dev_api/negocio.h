@@ -52,11 +52,13 @@ struct Negocio {
     QList<Registro> ventas;          // with their "items"
     QList<Registro> cajas;           // one per opening, by the device that opened it
     QList<Registro> cajaMovimientos; // ingresos and retiros, signed
+    QList<Registro> notasCredito;    // each with its "venta" (id and number) and returned "items"
     QHash<QString, QDateTime> dispositivosDesactivados; // device id → when it was deactivated
     std::optional<Json> arca;        // the electronic-invoicing setup (null: none), made on first use
     QHash<QString, qint64> ultimoComprobante; // by voucher letter
     int siguiente = 1;
     qint64 ultimoNumeroVenta = 0;
+    qint64 ultimoNumeroNotaCredito = 0;
 
     QString nuevoId(const char* prefijo) { return QString::fromLatin1(prefijo) + QString::number(siguiente++); }
 

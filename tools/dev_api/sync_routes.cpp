@@ -101,6 +101,7 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
                {"total", subtotal - descuento},
                {"estado", "completada"},
                {"device_id", http::of(http::text(body, "device_id"))},
+               {"mp_order_id", http::of(http::text(body, "mp_order_id"))}, // links the Point charge
                {"created_at", iso(cuando).toStdString()},
                {"vendedor", {{"name", "Demo"}}},
                {"cliente", cliente ? Json{{"nombre", cliente->datos["nombre"]}} : Json()},

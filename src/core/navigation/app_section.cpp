@@ -3,7 +3,9 @@
 #include "models/user_model.h"
 #include "screens/articulos/articulos_list_screen.h"
 #include "screens/caja/caja_screen.h"
+#include "screens/notas_credito/notas_credito_list_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
+#include "screens/ventas/ventas_list_screen.h"
 
 namespace {
 
@@ -25,6 +27,10 @@ std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
         return [](ProviderContainer& c) -> QWidget* { return new ArticulosListScreen(c); };
     if (s == AppSection::caja)
         return [](ProviderContainer& c) -> QWidget* { return new CajaScreen(c); };
+    if (s == AppSection::ventas)
+        return [](ProviderContainer& c) -> QWidget* { return new VentasListScreen(c); };
+    if (s == AppSection::notasCredito)
+        return [](ProviderContainer& c) -> QWidget* { return new NotasCreditoListScreen(c); };
     return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };
 }
 
