@@ -1,3 +1,4 @@
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
 #include "core/widgets/app_text_field.h"
@@ -142,6 +143,36 @@ private slots:
 
         field.setOculto(false);
         QCOMPARE(field.lineEdit()->echoMode(), QLineEdit::Normal);
+    }
+
+    // The typed text takes the colour of the screen the field ends up on, also when the form was
+    // built first and placed on its screen afterwards (as the sign-in layout does).
+    void textFieldTextFollowsItsScreen_data()
+    {
+        QTest::addColumn<bool>("oscura");
+        QTest::addColumn<bool>("despues");
+        QTest::addColumn<QColor>("color");
+        const QColor navy = QColor::fromRgba(AppColors::navy);
+        QTest::newRow("clara") << false << false << navy;
+        QTest::newRow("clara, ubicado después") << false << true << navy;
+        QTest::newRow("oscura") << true << false << QColor(Qt::white);
+        QTest::newRow("oscura, ubicado después") << true << true << QColor(Qt::white);
+    }
+    void textFieldTextFollowsItsScreen()
+    {
+        QFETCH(bool, oscura);
+        QFETCH(bool, despues);
+        QFETCH(QColor, color);
+        QWidget pantalla;
+        auto* formulario = new QWidget(despues ? nullptr : &pantalla);
+        auto* field = new AppTextField({.label = QStringLiteral("Motivo")}, formulario);
+        (oscura ? AppTheme::dark() : AppTheme::light()).applyTo(&pantalla);
+        if (despues)
+            (new QVBoxLayout(&pantalla))->addWidget(formulario);
+        pantalla.resize(360, 120);
+        pantalla.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
+        QCOMPARE(field->lineEdit()->palette().color(QPalette::Text), color);
     }
 
     void textFieldErrorShowsAtMostThreeLines_data()

@@ -131,11 +131,6 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     _edit->setFont(AppTheme::font(15));
     _edit->setAccessibleName(options.label);
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    // The field is meant for dark screens: its typed text is always white.
-    _edit->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: transparent; border: none; padding: 0; color: #FFFFFF;"
-        " selection-background-color: %1; }")
-                             .arg(QColor::fromRgba(AppColors::orange).name()));
     auto* bullets = new BulletStyle;
     bullets->setParent(_edit);
     _edit->setStyle(bullets);
@@ -240,6 +235,14 @@ void AppTextField::updateError()
 
 void AppTextField::applyColors()
 {
+    // The typed text follows the theme the field sits in: white on dark screens, navy on light ones.
+    const bool oscuro = AppTheme::of(this).isDark;
+    const QString hoja = QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1;"
+                                        " selection-background-color: %2; selection-color: white; }")
+                             .arg(oscuro ? QStringLiteral("#FFFFFF") : QColor::fromRgba(AppColors::navy).name(),
+                                  QColor::fromRgba(oscuro ? AppColors::orange : AppColors::indigo).name());
+    if (_edit->styleSheet() != hoja)
+        _edit->setStyleSheet(hoja);
     QPalette pal = _error->palette();
     pal.setColor(QPalette::WindowText, AppTheme::of(this).field.error);
     _error->setPalette(pal);
@@ -262,6 +265,13 @@ void AppTextField::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     updateError();
+}
+
+void AppTextField::showEvent(QShowEvent* e)
+{
+    // A form is often built before it is placed on its screen, whose theme only shows here.
+    applyColors();
+    QWidget::showEvent(e);
 }
 
 void AppTextField::changeEvent(QEvent* e)

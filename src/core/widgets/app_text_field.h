@@ -13,7 +13,7 @@ class QLabel;
 // The kind of keyboard a field asks for.
 enum class TecladoTipo { texto, email, numero, telefono, url };
 
-// The outlined, single-line text field of the dark forms, with a floating label, an optional
+// The outlined, single-line text field of the forms, with a floating label, an optional
 // button at its end and an error text under it (at most three lines) or else a help line.
 class AppTextField : public QWidget {
     Q_OBJECT
@@ -53,6 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     class Frame;
