@@ -4,6 +4,7 @@
 #include "screens/articulos/articulos_list_screen.h"
 #include "screens/caja/caja_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
+#include "screens/ventas/pos_screen.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
 {
     if (s == AppSection::articulos)
         return [](ProviderContainer& c) -> QWidget* { return new ArticulosListScreen(c); };
+    if (s == AppSection::nuevaVenta)
+        return [](ProviderContainer& c) -> QWidget* { return new PosScreen(c); };
     if (s == AppSection::caja)
         return [](ProviderContainer& c) -> QWidget* { return new CajaScreen(c); };
     return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };
