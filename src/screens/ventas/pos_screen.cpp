@@ -193,6 +193,8 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent) : QWidget(pa
     _holder = new QWidget;
     _holder->setObjectName(QStringLiteral("posCuerpo"));
     _holder->setFocusPolicy(Qt::StrongFocus);
+    // The body takes the focus the navigator gives the screen: F2 and F12 work at once.
+    setFocusProxy(_holder);
     auto* capaHolder = new QVBoxLayout(_holder);
     capaHolder->setContentsMargins(0, 0, 0, 0);
 
@@ -228,7 +230,6 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent) : QWidget(pa
     _sesion = container.listen(authControllerProvider, this, [this] { _mostrar(); });
     _arca = vigilarArcaEstado(container, this, [this] { _mostrar(); });
     _mostrar();
-    _holder->setFocus(Qt::OtherFocusReason);
     sinEsperar(_consultarMercadoPago(), this);
 }
 
@@ -273,7 +274,9 @@ void PosScreen::_construir(bool compacto)
     _compacto = compacto;
     const bool teniaFoco = _buscador && _buscador->input()->hasFocus();
     if (_contenido) {
+        // Out of the tree at once (nothing finds the old parts), deleted once control returns.
         _contenido->hide();
+        _contenido->setParent(nullptr);
         _contenido->deleteLater();
     }
     _contenido = new QWidget(_holder);
@@ -413,10 +416,7 @@ QWidget* PosScreen::_panelDePago(QWidget* parent)
 
     _selectorCliente = new ClienteSelectorField(
         _container, _cliente,
-        [this](const std::optional<ClienteModel>& cliente) {
-            _cliente = cliente;
-            _mostrar();
-        },
+        [this](const std::optional<ClienteModel>& cliente) { elegirCliente(cliente); },
         panel);
     _selectorCliente->setObjectName(QStringLiteral("posCliente"));
     columna->addWidget(_selectorCliente);
@@ -450,6 +450,17 @@ QWidget* PosScreen::_panelDePago(QWidget* parent)
     _formas->setObjectName(QStringLiteral("posFormaPago"));
     columna->addWidget(_formas);
     return panel;
+}
+
+void PosScreen::elegirCliente(std::optional<ClienteModel> cliente)
+{
+    // A held Point charge was made for this customer's total.
+    if (_intento.referenciaPoint())
+        return;
+    _cliente = std::move(cliente);
+    if (_selectorCliente)
+        _selectorCliente->setCliente(_cliente);
+    _mostrar();
 }
 
 void PosScreen::_alCambiarDeFormaPago(const QString& clave)

@@ -44,6 +44,9 @@ public:
     const IntentoDeCobro& intento() const { return _intento; }
     qint64 totalACobrar() const;
 
+    // What the customer field's change stores (none: the final consumer).
+    void elegirCliente(std::optional<ClienteModel> cliente);
+
     // The charge action of "Cobrar" and F12.
     QCoro::Task<void> cobrar();
 
