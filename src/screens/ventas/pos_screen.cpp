@@ -364,7 +364,11 @@ void PosScreen::_construir(bool compacto)
         desplazablePago->setWidgetResizable(true);
         desplazablePago->setFrameShape(QFrame::NoFrame);
         desplazablePago->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        desplazablePago->setWidget(_panelDePago(desplazablePago));
+        desplazablePago->viewport()->setObjectName(QStringLiteral("posPagoVista"));
+        desplazablePago->setStyleSheet(QStringLiteral("#posPagoVista, #posPanelDePago { background: transparent; }"));
+        QWidget* pago = _panelDePago(desplazablePago);
+        qobject_cast<QVBoxLayout*>(pago->layout())->addStretch();
+        desplazablePago->setWidget(pago);
         capaPanel->addWidget(desplazablePago, 1);
         capaPanel->addWidget(_cobrar);
         fila->addWidget(panel);
@@ -374,6 +378,7 @@ void PosScreen::_construir(bool compacto)
         columna->setSpacing(0);
         auto* arriba = new QVBoxLayout;
         arriba->setContentsMargins(12, 12, 12, 8);
+        _buscador->setMinimumHeight(qMax(_buscador->input()->minimumHeight(), _buscador->input()->sizeHint().height()));
         arriba->addWidget(_buscador);
         columna->addLayout(arriba);
         _desplazable = new QScrollArea(_contenido);
