@@ -24,6 +24,7 @@
 #include "core/widgets/mostrar_dialogo.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -231,6 +232,28 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent) : QWidget(pa
     _arca = vigilarArcaEstado(container, this, [this] { _mostrar(); });
     _mostrar();
     sinEsperar(_consultarMercadoPago(), this);
+}
+
+void PosScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        _tomarElTeclado();
+}
+
+void PosScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    _tomarElTeclado();
+}
+
+// The counter takes the keys when it shows up (the sidebar's button or a closed login field may
+// hold them, or nothing): F2 and F12 work at once.
+void PosScreen::_tomarElTeclado()
+{
+    QWidget* foco = QApplication::focusWidget();
+    if (isVisible() && (!foco || !isAncestorOf(foco)))
+        _holder->setFocus(Qt::OtherFocusReason);
 }
 
 void PosScreen::resizeEvent(QResizeEvent* event)
@@ -568,6 +591,8 @@ void PosScreen::_mostrarResultado(const VentaModel& venta, bool facturaPedida)
     }
     auto* dialogo = new VentaResultadoDialog(_container, venta, std::move(opciones), window());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, the keys come back to the counter for the next sale.
+    connect(dialogo, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, &PosScreen::_tomarElTeclado); });
     dialogo->open();
 }
 

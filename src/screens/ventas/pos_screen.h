@@ -52,8 +52,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void _tomarElTeclado();
     void _construir(bool compacto);
     QWidget* _panelDePago(QWidget* parent);
     void _mostrar();
