@@ -168,8 +168,9 @@ private slots:
         auto* buscar = l.hijo<QLineEdit>("articulosBuscar");
         QTest::keyClicks(buscar, u"yer"_s);
         QCOMPARE(*l.s.container.read(articuloFiltersProvider)->state().search, u"yer"_s);
+        // "y" alone already leaves one row, so wait for the request of the whole word itself.
+        QTRY_COMPARE(l.s.server.requestsTo("GET", u"/articulos"_s).last().query.queryItemValue(u"search"_s), u"yer"_s);
         QTRY_COMPARE(l.filasVisibles(), 1);
-        QCOMPARE(l.s.server.requestsTo("GET", u"/articulos"_s).last().query.queryItemValue(u"search"_s), u"yer"_s);
         QCOMPARE(l.filas()->model()->index(0, 0).data().toString(), u"Yerba mate suave 1 kg"_s);
 
         buscar->setText(u"nada parecido"_s);

@@ -9,6 +9,7 @@
 #include "catalog_routes.h"
 #include "demo_shop.h"
 #include "gates_routes.h"
+#include "mercadopago_routes.h"
 #include "notificaciones_routes.h"
 #include "realtime_routes.h"
 #include "sync_routes.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     parser.addOptions(GatesRoutesConfig::options());
     parser.addOptions(ArcaRoutesConfig::options());
     parser.addOptions(RealtimeRoutesConfig::options());
+    parser.addOptions(MercadoPagoRoutesConfig::options());
     parser.process(app);
 
     bool portOk = false, listenerOk = false;
@@ -67,6 +69,11 @@ int main(int argc, char* argv[])
         err << gatesError << "\n";
         return 2;
     }
+    const auto mercadoPago = MercadoPagoRoutesConfig::fromParser(parser, gatesError);
+    if (!mercadoPago) {
+        err << gatesError << "\n";
+        return 2;
+    }
 
     const std::optional<QString> contrato =
         parser.isSet(contratoOption) ? std::optional<QString>(parser.value(contratoOption)) : std::nullopt;
@@ -86,6 +93,7 @@ int main(int argc, char* argv[])
     registerVentasRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
     const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);
+    registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);
 
     // Loopback only: this is a demo with fixed passwords.
     const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));
