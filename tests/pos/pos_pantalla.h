@@ -12,6 +12,8 @@
 #include "screens/ventas/pos_screen.h"
 #include "screens/ventas/widgets/efectivo_pago_dialog.h"
 #include "screens/ventas/widgets/venta_resultado_dialog.h"
+#include "providers/mercado_pago_providers.h"
+#include "support/temporizador_manual.h"
 #include "ui/ui_sesion.h"
 
 #include <QAbstractButton>
@@ -39,14 +41,18 @@ inline Json ventaRegistrada(const char* id, qint64 total, Json extra = Json::obj
 
 struct PosPantalla {
     UiSesion s;
+    std::shared_ptr<TemporizadorManual> reloj = std::make_shared<TemporizadorManual>();
     std::unique_ptr<MainApp> app;
     QPointer<PosScreen> pantalla;
 
     // `tenant` members join the signed-in user's business (its fiscal printer).
     explicit PosPantalla(QSize tamano = {1280, 800}, const QStringList& permisos = {u"ingresar_ventas"_s},
-                         Json tenant = Json::object(), Json arca = Json{{"activo", false}})
+                         Json tenant = Json::object(), Json arca = Json{{"activo", false}},
+                         FakeAnswer mercadoPago = FakeAnswer::json(Json{{"connected", false}}))
     {
         AppTheme::light().apply(*qApp);
+        s.container.overrideWithValue(temporizadorProvider, std::shared_ptr<Temporizador>(reloj));
+        s.server.on("GET", u"/tenant/mercadopago/status"_s, mercadoPago);
         s.server.on("GET", u"/caja/actual"_s, FakeAnswer::json(404, Json{{"message", "Sin caja"}}));
         s.server.on("GET", u"/notificaciones"_s, FakeAnswer::json(Json{{"data", Json::array()}, {"total", 0}}));
         s.server.on("GET", u"/arca/estado"_s, FakeAnswer::json(arca));

@@ -8,6 +8,7 @@
 #include "core/widgets/app_text_field.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
+#include "screens/ventas/widgets/point_charge_dialog.h"
 #include "support/captura.h"
 
 #include <QCheckBox>
@@ -55,6 +56,51 @@ void pagarEnEfectivo(PosPantalla& p, const QString& monto)
     QTest::keyClicks(campo->lineEdit(), monto);
     QTest::keyClick(campo->lineEdit(), Qt::Key_Return);
 }
+
+const QString kDevices = u"/tenant/mercadopago/devices"_s;
+const QString kIntentos = u"/tenant/mercadopago/payment-intent"_s;
+
+// The counter with a connected Mercado Pago account and one Point terminal, paying by card.
+struct PosConPoint : PosPantalla {
+    PosConPoint()
+        : PosPantalla({1280, 800}, {u"ingresar_ventas"_s, u"modificar_articulos"_s}, Json::object(), Json{{"activo", false}},
+                      FakeAnswer::json(Json{{"connected", true}}))
+    {
+        server().on("GET", kDevices,
+                    FakeAnswer::json(Json{{"devices", Json::array({Json{{"id", "T1"}, {"operating_mode", "PDV"}}})},
+                                          {"otros_dispositivos", Json::array()}}));
+        server().on("POST", kIntentos, FakeAnswer::json(201, Json{{"payment_intent_id", "pi-1"}}));
+        server().on("GET", kIntentos + u"/pi-1"_s, FakeAnswer::json(Json{{"status", "FINISHED"}}));
+    }
+    bool conectado() { return QTest::qWaitFor([&] { return pantalla->mercadoPagoConectado(); }, 5000); }
+    PointChargeDialog* point()
+    {
+        PointChargeDialog* d = nullptr;
+        if (!QTest::qWaitFor([&] { return (d = dialogo<PointChargeDialog>()) != nullptr; }, 5000))
+            return nullptr;
+        return d;
+    }
+    // The terminal charges the card: the first poll finds it paid, the approval shows, the dialog closes.
+    bool cobraLaTarjeta()
+    {
+        PointChargeDialog* d = point();
+        if (!d)
+            return false;
+        // One terminal: the charge starts on it by itself.
+        if (!QTest::qWaitFor([&] { return reloj->periodosActivos() == QList<qint64>{2000}; }, 5000))
+            return false;
+        reloj->avanzar(std::chrono::milliseconds(2000));
+        if (!QTest::qWaitFor([&] { return d->etapa() == PointChargeDialog::Etapa::aprobado; }, 5000))
+            return false;
+        reloj->avanzar(PointChargeDialog::kPausaAprobado);
+        return QTest::qWaitFor([&] { return !dialogo<PointChargeDialog>(); }, 5000);
+    }
+    bool fijo() const
+    {
+        return visible("posBloqueo") && !hijo<QWidget>("posBuscador")->isEnabled() && !hijo<QWidget>("posCarrito")->isEnabled() &&
+               !hijo<QWidget>("posCliente")->isEnabled() && !pantalla->findChild<QToolButton*>(u"emparejarButton"_s)->isEnabled();
+    }
+};
 
 } // namespace
 
@@ -462,6 +508,104 @@ private slots:
         QVERIFY(boton);
         QCOMPARE(boton->isVisibleTo(p.app.get()), visible);
         QCOMPARE(boton->toolTip(), u"Emparejar celular"_s);
+    }
+
+    // Closing the Point dialog without a result registers nothing and makes no sale id.
+    void pointSinResultado()
+    {
+        PosConPoint p;
+        QVERIFY(p.conectado());
+        elegirForma(p, u"tarjeta"_s);
+        p.agregar("a1", 1500, 2);
+        p.cobrar()->click();
+        PointChargeDialog* d = p.point();
+        QVERIFY(d);
+        QCOMPARE(d->monto(), qint64(3000));
+        d->reject();
+        QTRY_VERIFY(!p.dialogo<PointChargeDialog>());
+        QTest::qWait(0);
+        QVERIFY(!p.pantalla->intento().idActual());
+        QVERIFY(!p.pantalla->intento().referenciaPoint());
+        QCOMPARE(p.ventasEnviadas().size(), 0);
+        QVERIFY(!p.fijo());
+    }
+
+    // The card was charged but the sale failed: the cart, the customer and the pairing wait
+    // locked; the retry sends the same sale and payment without charging again.
+    void pointCobradoYReintento()
+    {
+        PosConPoint p;
+        QVERIFY(p.conectado());
+        p.server().onSequence("POST", u"/ventas"_s,
+                              {FakeAnswer::json(500, Json{{"message", "Caído"}}), FakeAnswer::json(201, ventaRegistrada("v-1", 3000))});
+        elegirForma(p, u"tarjeta"_s);
+        p.agregar("a1", 1500, 2);
+        p.pantalla->elegirCliente(cliente("c-1", 0));
+        p.cobrar()->click();
+        QVERIFY(p.cobraLaTarjeta());
+        QTRY_COMPARE(p.snack(), u"No pudimos registrar la venta. Probá de nuevo."_s);
+        QCOMPARE(p.pantalla->intento().referenciaPoint(), std::optional<QString>(u"pi-1"_s));
+        QVERIFY(p.fijo());
+        p.pantalla->elegirCliente(std::nullopt);
+        QVERIFY(p.pantalla->cliente());
+        guardarCaptura(p.app.get(), u"pos_tarjeta_cobrada"_s);
+
+        p.cobrar()->click();
+        QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
+        QVERIFY(!p.dialogo<PointChargeDialog>());
+        QCOMPARE(p.server().count("POST", kIntentos), 1);
+        const auto enviadas = p.ventasEnviadas();
+        QCOMPARE(enviadas.size(), 2);
+        for (const RecordedRequest& r : enviadas) {
+            QCOMPARE(json::str(r.json().at("id")), json::str(enviadas.at(0).json().at("id")));
+            QCOMPARE(json::str(r.json().at("mp_order_id")), u"pi-1"_s);
+            QCOMPARE(json::str(r.json().at("cliente_id")), u"c-1"_s);
+        }
+        QVERIFY(!p.pantalla->intento().referenciaPoint());
+        QVERIFY(!p.fijo());
+    }
+
+    // "Registrar sin Point": a card sale without a payment intent; its retry goes straight to the request.
+    void pointManual()
+    {
+        PosConPoint p;
+        QVERIFY(p.conectado());
+        p.server().on("GET", kDevices, FakeAnswer::json(500, Json{{"message", "Sin terminales"}}));
+        p.server().onSequence("POST", u"/ventas"_s,
+                              {FakeAnswer::json(500, Json{{"message", "Caído"}}), FakeAnswer::json(201, ventaRegistrada("v-1", 1500))});
+        elegirForma(p, u"tarjeta"_s);
+        p.agregar("a1", 1500);
+        p.cobrar()->click();
+        PointChargeDialog* d = p.point();
+        QVERIFY(d);
+        QPushButton* manual = nullptr;
+        QTRY_VERIFY((manual = d->findChild<QPushButton*>(u"pointManual"_s)));
+        manual->click();
+        QTRY_COMPARE(p.snack(), u"No pudimos registrar la venta. Probá de nuevo."_s);
+        p.cobrar()->click();
+        QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
+        QCOMPARE(p.server().count("GET", kDevices), 1);
+        const auto enviadas = p.ventasEnviadas();
+        QCOMPARE(enviadas.size(), 2);
+        for (const RecordedRequest& r : enviadas) {
+            QCOMPARE(json::str(r.json().at("forma_pago")), u"tarjeta"_s);
+            QVERIFY(!r.json().contains("mp_order_id"));
+        }
+    }
+
+    // Without an answer about the account, card sales are recorded without the terminal.
+    void mercadoPagoSinRespuesta()
+    {
+        PosPantalla p({1280, 800}, {u"ingresar_ventas"_s}, Json::object(), Json{{"activo", false}},
+                      FakeAnswer::json(500, Json{{"message", "x"}}));
+        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", 1500)));
+        QTRY_VERIFY(p.server().count("GET", u"/tenant/mercadopago/status"_s) >= 1);
+        elegirForma(p, u"tarjeta"_s);
+        p.agregar("a1", 1500);
+        p.cobrar()->click();
+        QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
+        QVERIFY(!p.pantalla->mercadoPagoConectado());
+        QCOMPARE(p.server().count("GET", kDevices), 0);
     }
 
     // Pictures of the empty screen and of a cart with several lines and a customer, both sizes.

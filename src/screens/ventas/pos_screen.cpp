@@ -14,12 +14,14 @@
 #include "providers/arca_providers.h"
 #include "providers/auth_providers.h"
 #include "providers/cart_providers.h"
+#include "providers/mercado_pago_providers.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
 #include "screens/ventas/widgets/cart_list.h"
 #include "screens/ventas/widgets/cliente_selector_field.h"
 #include "screens/ventas/widgets/efectivo_pago_dialog.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 #include "screens/ventas/widgets/pairing_dialog.h"
+#include "screens/ventas/widgets/point_charge_dialog.h"
 #include "screens/ventas/widgets/venta_resultado_dialog.h"
 #include "core/widgets/mostrar_dialogo.h"
 
@@ -635,14 +637,29 @@ QCoro::Task<void> PosScreen::cobrar()
     co_await std::move(confirmacion);
 }
 
-QCoro::Task<std::optional<QString>> PosScreen::_cobrarConPoint(qint64)
+QCoro::Task<std::optional<QString>> PosScreen::_cobrarConPoint(qint64 total)
 {
-    co_return std::nullopt;
+    QPointer<PointChargeDialog> dialogo = new PointChargeDialog(_container, total, window());
+    co_await mostrarDialogo(dialogo);
+    std::optional<QString> referencia = dialogo ? dialogo->resultado() : std::nullopt;
+    delete dialogo.data();
+    co_return referencia;
 }
 
 QCoro::Task<void> PosScreen::_consultarMercadoPago()
 {
-    co_return;
+    QPointer<PosScreen> self(this);
+    bool conectado = false;
+    try {
+        auto repo = _container.read(mercadoPagoRepositoryProvider);
+        auto consulta = repo->estaConectado();
+        conectado = co_await std::move(consulta);
+    } catch (...) {
+        // Without an answer card sales are recorded without the terminal.
+        co_return;
+    }
+    if (self)
+        _mercadoPagoConectado = conectado;
 }
 
 QCoro::Task<void> PosScreen::_imprimirTicket()
