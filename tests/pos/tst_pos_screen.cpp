@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -563,6 +564,53 @@ private slots:
         }
         QVERIFY(!p.pantalla->intento().referenciaPoint());
         QVERIFY(!p.fijo());
+    }
+
+    // Leaving with a charged card and no sale asks first; "Quedarme" keeps the screen, "Salir igual" goes.
+    void salirConCobroRetenido()
+    {
+        PosConPoint p;
+        QVERIFY(p.conectado());
+        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(500, Json{{"message", "Caído"}}));
+        elegirForma(p, u"tarjeta"_s);
+        p.agregar("a1", 1500);
+        p.cobrar()->click();
+        QVERIFY(p.cobraLaTarjeta());
+        QTRY_VERIFY(p.fijo());
+
+        const auto pregunta = [&]() -> QMessageBox* {
+            QMessageBox* m = nullptr;
+            if (!QTest::qWaitFor([&] { return (m = p.dialogo<QMessageBox>()) != nullptr; }, 5000))
+                return nullptr;
+            return m;
+        };
+        p.app->findChild<QToolButton*>(u"volverButton"_s)->click();
+        QMessageBox* m = pregunta();
+        QVERIFY(m);
+        QCOMPARE(m->objectName(), u"posConfirmarSalida"_s);
+        m->findChild<QAbstractButton*>(u"posQuedarme"_s)->click();
+        QTRY_VERIFY(!p.dialogo<QMessageBox>());
+        QTest::qWait(0);
+        QCOMPARE(p.app->navigator()->top(), p.pantalla.data());
+
+        p.app->findChild<QAbstractButton*>(u"sidebarTile_caja"_s)->click();
+        QVERIFY((m = pregunta()));
+        QCOMPARE(p.app->navigator()->top(), p.pantalla.data());
+        m->findChild<QAbstractButton*>(u"posSalirIgual"_s)->click();
+        QTRY_VERIFY(p.app->navigator()->top() != p.pantalla.data());
+        QCOMPARE(QString::fromLatin1(p.app->navigator()->top()->metaObject()->className()), u"CajaScreen"_s);
+    }
+
+    // Without a held charge the screen is left at once.
+    void salirSinCobroRetenido()
+    {
+        PosPantalla p;
+        p.agregar("a1", 1500);
+        p.app->findChild<QToolButton*>(u"volverButton"_s)->click();
+        QTRY_VERIFY(p.app->navigator()->top() != p.pantalla.data());
+        QVERIFY(!p.dialogo<QMessageBox>());
+        // The cart outlives the screen.
+        QCOMPARE(p.carrito()->state().size(), 1);
     }
 
     // "Registrar sin Point": a card sale without a payment intent; its retry goes straight to the request.

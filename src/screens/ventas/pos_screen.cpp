@@ -33,9 +33,11 @@
 #include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -683,6 +685,24 @@ QCoro::Task<void> PosScreen::_imprimirTicket()
     }
     if (self && !fallo.isEmpty())
         SnackBar::show(self, fallo);
+}
+
+bool PosScreen::confirmarSalida(std::function<void()> salir)
+{
+    if (!_intento.referenciaPoint())
+        return true;
+    auto* pregunta = new QMessageBox(QMessageBox::Warning, QStringLiteral("¿Salir sin registrar la venta?"),
+                                     QStringLiteral("La tarjeta ya se cobró y la venta todavía no se registró. Si salís, "
+                                                    "el cobro queda sin venta."),
+                                     QMessageBox::NoButton, window());
+    pregunta->setObjectName(QStringLiteral("posConfirmarSalida"));
+    pregunta->setAttribute(Qt::WA_DeleteOnClose);
+    pregunta->addButton(QStringLiteral("Quedarme"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("posQuedarme"));
+    QAbstractButton* irse = pregunta->addButton(QStringLiteral("Salir igual"), QMessageBox::DestructiveRole);
+    irse->setObjectName(QStringLiteral("posSalirIgual"));
+    connect(irse, &QAbstractButton::clicked, this, [salir = std::move(salir)] { QTimer::singleShot(0, salir); });
+    pregunta->open();
+    return false;
 }
 
 void PosScreen::_emparejarCelular()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/navigator.h"
 #include "controllers/venta_controller.h"
 #include "core/state/provider.h"
 #include "models/cliente_model.h"
@@ -29,7 +30,7 @@ qint64 totalConDescuento(qint64 total, qint64 porcentaje);
 // paired phone), adjust the cart, pick a customer, the payment method and the invoice, and charge
 // with "Cobrar" or F12. The cart lives in its provider and outlives the screen; the customer, the
 // payment method, the invoice switch and the sale being charged live with the screen.
-class PosScreen : public QWidget {
+class PosScreen : public QWidget, public SalidaConfirmable {
     Q_OBJECT
 public:
     // At most this wide the screen uses its compact layout.
@@ -46,6 +47,9 @@ public:
 
     // What the customer field's change stores (none: the final consumer).
     void elegirCliente(std::optional<ClienteModel> cliente);
+
+    // Leaving while a card charge waits for its sale would orphan the charge: asked first.
+    bool confirmarSalida(std::function<void()> salir) override;
 
     // The charge action of "Cobrar" and F12.
     QCoro::Task<void> cobrar();
