@@ -8,6 +8,7 @@
 #include "core/widgets/app_text_field.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
+#include "screens/ventas/widgets/pairing_dialog.h"
 #include "screens/ventas/widgets/point_charge_dialog.h"
 #include "support/captura.h"
 
@@ -509,6 +510,14 @@ private slots:
         QVERIFY(boton);
         QCOMPARE(boton->isVisibleTo(p.app.get()), visible);
         QCOMPARE(boton->toolTip(), u"Emparejar celular"_s);
+        if (!visible)
+            return;
+        boton->click();
+        PairingDialog* d = nullptr;
+        QTRY_VERIFY((d = p.dialogo<PairingDialog>()));
+        QVERIFY(d->isModal() || d->windowModality() != Qt::NonModal);
+        d->reject();
+        QTRY_VERIFY(!p.dialogo<PairingDialog>());
     }
 
     // Closing the Point dialog without a result registers nothing and makes no sale id.
