@@ -439,7 +439,6 @@ private slots:
     void ventaSinConexion()
     {
         PosPantalla p({1280, 800}, {u"ingresar_ventas"_s}, Json::object(), Json{{"activo", true}, {"ambiente", "produccion"}});
-        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(503, Json()));
         p.server().on("POST", u"/ventas"_s, FakeAnswer::closeConnection());
         QTRY_VERIFY(p.visible("posFilaFactura"));
         elegirForma(p, u"transferencia"_s);
