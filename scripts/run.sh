@@ -10,6 +10,8 @@ cmake --build "$BUILD_DIR" --target ordavio dev_api
 
 if [ -z "${ORDAVIO_API_URL:-}" ]; then
   # Extra flags of the stand-in (see dev_api --help), e.g. ORDAVIO_DEV_API_ARGS=--factura-electronica.
+  # To stop it and start it again by hand (selling offline in between) and stay signed in, give
+  # both runs the same "--sesiones <file>".
   # shellcheck disable=SC2086
   "$BUILD_DIR/tools/dev_api/dev_api" --port 8787 ${ORDAVIO_DEV_API_ARGS:-} &
   DEV_API_PID=$!

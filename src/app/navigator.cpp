@@ -52,6 +52,24 @@ void Navigator::pop()
     emit routesChanged();
 }
 
+void Navigator::dejarLaRuta(std::function<void()> navegar)
+{
+    auto* ruta = dynamic_cast<SalidaConfirmable*>(top());
+    if (!ruta) {
+        navegar();
+        return;
+    }
+    QPointer<Navigator> self(this);
+    QPointer<QWidget> arriba(top());
+    auto luego = [self, arriba, navegar] {
+        // Only while the route that asked is still the one on top.
+        if (self && arriba && self->top() == arriba)
+            navegar();
+    };
+    if (ruta->confirmarSalida(luego))
+        navegar();
+}
+
 bool Navigator::isOnTop(const QWidget* route) const
 {
     return route && top() == route;

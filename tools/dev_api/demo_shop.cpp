@@ -1,6 +1,9 @@
 #include "demo_shop.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -86,16 +89,24 @@ const Membership* DemoShop::membership(const DemoUser& user, const QString& tena
     return nullptr;
 }
 
+namespace {
+QByteArray huellaDeToken(const QString& token)
+{
+    return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+} // namespace
+
 QString DemoShop::issueToken(const DemoSession& session)
 {
     const QString token = QString::number(++_nextId) + QLatin1Char('|') + randomHex(20);
-    _tokens.insert(token, session);
+    _tokens.insert(huellaDeToken(token), session);
+    _guardarSesiones();
     return token;
 }
 
 std::optional<DemoSession> DemoShop::session(const QString& token) const
 {
-    const auto it = _tokens.find(token);
+    const auto it = _tokens.find(huellaDeToken(token));
     if (it == _tokens.end())
         return std::nullopt;
     return *it;
@@ -109,7 +120,36 @@ std::optional<DemoSession> DemoShop::session(const QHttpServerRequest& request) 
 
 void DemoShop::revoke(const QString& token)
 {
-    _tokens.remove(token);
+    _tokens.remove(huellaDeToken(token));
+    _guardarSesiones();
+}
+
+void DemoShop::guardarSesionesEn(const QString& archivo)
+{
+    _archivoSesiones = archivo;
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    while (!f.atEnd()) {
+        const QList<QByteArray> campos = f.readLine().trimmed().split('\t');
+        if (campos.size() == 3)
+            _tokens.insert(campos[0], {QString::fromUtf8(campos[1]), QString::fromUtf8(campos[2])});
+    }
+    // Numbers of new tokens go on from the highest a previous run may have used.
+    _nextId += 10000;
+}
+
+void DemoShop::_guardarSesiones() const
+{
+    if (_archivoSesiones.isEmpty())
+        return;
+    QSaveFile f(_archivoSesiones);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (auto it = _tokens.cbegin(); it != _tokens.cend(); ++it)
+        f.write(it.key() + '\t' + it->userId.toUtf8() + '\t' + it->tenantId.toUtf8() + '\n');
+    f.commit();
 }
 
 QString DemoShop::issueGoogleTicket(const QString& userId)

@@ -59,6 +59,9 @@ public:
     // The session of a request's bearer token, or none (missing, unknown or revoked).
     std::optional<DemoSession> session(const QHttpServerRequest& request) const;
     void revoke(const QString& token);
+    // Keeps the sessions in `archivo` (read now, written on every change), so a restarted server
+    // still knows the tokens it issued. Only a hash of each token is kept.
+    void guardarSesionesEn(const QString& archivo);
 
     // One-time tickets of the browser sign-in's business choice, valid for 10 minutes.
     QString issueGoogleTicket(const QString& userId);
@@ -74,7 +77,10 @@ public:
 private:
     QList<DemoTenant> _tenants;
     QList<DemoUser> _users;
-    QHash<QString, DemoSession> _tokens;
+    void _guardarSesiones() const;
+
+    QHash<QByteArray, DemoSession> _tokens; // by the token's SHA-256
+    QString _archivoSesiones;
     QHash<QString, QPair<QString, QDateTime>> _tickets; // ticket -> user id, expiry
     int _nextId = 100;
 };

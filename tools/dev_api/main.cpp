@@ -37,7 +37,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption contratoOption(QStringLiteral("contrato"),
                                             QStringLiteral("Versión del contrato que los negocios tienen pendiente."),
                                             QStringLiteral("version"));
-    parser.addOptions({portOption, listenerOption, contratoOption});
+    const QCommandLineOption sesionesOption(
+        QStringLiteral("sesiones"),
+        QStringLiteral("Archivo donde guardar las sesiones abiertas, para que sigan valiendo al reiniciar."),
+        QStringLiteral("archivo"));
+    parser.addOptions({portOption, listenerOption, contratoOption, sesionesOption});
     parser.addOptions(GatesRoutesConfig::options());
     parser.addOptions(ArcaRoutesConfig::options());
     parser.addOptions(RealtimeRoutesConfig::options());
@@ -75,6 +79,8 @@ int main(int argc, char* argv[])
     const std::optional<QString> contrato =
         parser.isSet(contratoOption) ? std::optional<QString>(parser.value(contratoOption)) : std::nullopt;
     DemoShop shop = DemoShop::withDemoData(contrato);
+    if (parser.isSet(sesionesOption))
+        shop.guardarSesionesEn(parser.value(sesionesOption));
     Negocios negocios(shop);
     QHttpServer server;
     registerAuthRoutes(server, shop, {quint16(listenerPort)});

@@ -5,6 +5,7 @@
 #include "screens/caja/caja_screen.h"
 #include "screens/notas_credito/notas_credito_list_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
+#include "screens/ventas/pos_screen.h"
 #include "screens/ventas/ventas_list_screen.h"
 
 namespace {
@@ -25,6 +26,8 @@ std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
 {
     if (s == AppSection::articulos)
         return [](ProviderContainer& c) -> QWidget* { return new ArticulosListScreen(c); };
+    if (s == AppSection::nuevaVenta)
+        return [](ProviderContainer& c) -> QWidget* { return new PosScreen(c); };
     if (s == AppSection::caja)
         return [](ProviderContainer& c) -> QWidget* { return new CajaScreen(c); };
     if (s == AppSection::ventas)

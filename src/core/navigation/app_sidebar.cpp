@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -124,6 +125,12 @@ void AppSidebar::rebuild()
 
 void AppSidebar::open(const std::function<QWidget*(ProviderContainer&)>& builder)
 {
-    if (Navigator* nav = Navigator::of(this))
-        nav->replace(builder(_container));
+    Navigator* nav = Navigator::of(this);
+    if (!nav)
+        return;
+    // The section's screen is built only once the current one lets go.
+    nav->dejarLaRuta([nav = QPointer<Navigator>(nav), builder, c = QPointer<ProviderContainer>(&_container)] {
+        if (nav && c)
+            nav->replace(builder(*c));
+    });
 }

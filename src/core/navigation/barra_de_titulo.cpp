@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 
 QToolButton* crearBotonDeBarra(const QString& icono, const QString& tooltip, const QString& objectName, QWidget* parent)
@@ -31,7 +32,10 @@ BarraDeTitulo::BarraDeTitulo(const QString& title, const QList<QWidget*>& action
     auto* volver = crearBotonDeBarra(QStringLiteral("arrow_back"), QStringLiteral("Volver"), QStringLiteral("volverButton"), this);
     connect(volver, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
-            nav->pop();
+            nav->dejarLaRuta([nav = QPointer<Navigator>(nav)] {
+                if (nav)
+                    nav->pop();
+            });
     });
     row->addWidget(volver);
     auto* titulo = new QLabel(title, this);

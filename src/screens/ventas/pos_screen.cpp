@@ -1,0 +1,715 @@
+#include "screens/ventas/pos_screen.h"
+
+#include "app/snack_bar.h"
+#include "controllers/auth_controller.h"
+#include "core/breakpoints/breakpoints.h"
+#include "core/fiscal_printer/fiscal_printer.h"
+#include "core/formato/formato.h"
+#include "core/navigation/app_scaffold.h"
+#include "core/navigation/barra_de_titulo.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/circular_progress.h"
+#include "core/widgets/vista_de_datos.h"
+#include "providers/arca_providers.h"
+#include "providers/auth_providers.h"
+#include "providers/cart_providers.h"
+#include "providers/mercado_pago_providers.h"
+#include "screens/ventas/widgets/articulo_search_field.h"
+#include "screens/ventas/widgets/cart_list.h"
+#include "screens/ventas/widgets/cliente_selector_field.h"
+#include "screens/ventas/widgets/efectivo_pago_dialog.h"
+#include "screens/ventas/widgets/forma_pago_selector.h"
+#include "screens/ventas/widgets/pairing_dialog.h"
+#include "screens/ventas/widgets/point_charge_dialog.h"
+#include "screens/ventas/widgets/venta_resultado_dialog.h"
+#include "core/widgets/mostrar_dialogo.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputMethod>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+qint64 totalConDescuento(qint64 total, qint64 porcentaje)
+{
+    // Whole-number arithmetic: halves round away from zero without a binary fraction in the way.
+    const qint64 n = total * porcentaje;
+    const qint64 descuento = n >= 0 ? (n + 50) / 100 : -((-n + 50) / 100);
+    return qBound<qint64>(0, total - descuento, qMax<qint64>(total, 0));
+}
+
+// The charge button: orange with white text, grey when it cannot charge, a turning circle while
+// the sale is in flight.
+class BotonCobrar : public QAbstractButton {
+public:
+    BotonCobrar(const QString& texto, int alto, QWidget* parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("cobrarButton"));
+        setText(texto);
+        setFont(AppTheme::font(alto > 60 ? 20 : 18, QFont::Bold));
+        setFixedHeight(alto);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        _ticker.setInterval(16);
+        connect(&_ticker, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    }
+    void setCargando(bool cargando)
+    {
+        if (_cargando == cargando)
+            return;
+        _cargando = cargando;
+        if (cargando) {
+            _reloj.start();
+            _ticker.start();
+        } else {
+            _ticker.stop();
+        }
+        update();
+    }
+    bool cargando() const { return _cargando; }
+    QSize sizeHint() const override { return {200, height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        QPainterPath forma;
+        forma.addRoundedRect(r, 12, 12);
+        QColor fondo = QColor::fromRgba(isEnabled() ? AppColors::orange : AppColors::border);
+        if (isEnabled() && isDown())
+            fondo = fondo.darker(112);
+        p.fillPath(forma, fondo);
+        if (_cargando) {
+            const QRectF giro(r.center().x() - 12, r.center().y() - 12, 24, 24);
+            CircularProgress::paintArc(p, giro, 3, Qt::white, _reloj.elapsed());
+            return;
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(AppColors::withOpacity(AppColors::white, 0.7), 2));
+            p.drawRoundedRect(r.adjusted(3, 3, -3, -3), 10, 10);
+        }
+        p.setFont(font());
+        p.setPen(isEnabled() ? QColor(Qt::white) : QColor::fromRgba(AppColors::slate));
+        p.drawText(r, Qt::AlignCenter, text());
+    }
+
+private:
+    bool _cargando = false;
+    QTimer _ticker;
+    QElapsedTimer _reloj;
+};
+
+// The total to charge: large, bold, right-aligned, shrunk to fit the width it gets.
+class TotalAjustado : public QWidget {
+public:
+    TotalAjustado(int puntos, QWidget* parent) : QWidget(parent), _fuente(AppTheme::font(puntos, QFont::Bold))
+    {
+        setObjectName(QStringLiteral("posTotal"));
+        setFixedHeight(QFontMetrics(_fuente).height());
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setMinimumWidth(40);
+    }
+    void setTexto(const QString& texto)
+    {
+        if (texto == _texto)
+            return;
+        _texto = texto;
+        setAccessibleName(texto);
+        update();
+    }
+    const QString& texto() const { return _texto; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QFont f = _fuente;
+        const int ancho = QFontMetrics(f).horizontalAdvance(_texto);
+        if (ancho > width() && ancho > 0)
+            f.setPixelSize(qMax(8, int(f.pixelSize() * qreal(width()) / ancho)));
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, _texto);
+    }
+
+private:
+    QFont _fuente;
+    QString _texto;
+};
+
+namespace {
+
+const QString kTarjeta = QStringLiteral("tarjeta");
+const QString kCuentaCorriente = QStringLiteral("cuenta_corriente");
+const QStringList kFormas = {QStringLiteral("efectivo"), kTarjeta, QStringLiteral("transferencia"),
+                             QStringLiteral("mercado_pago"), kCuentaCorriente};
+
+// A key hint of the wide layout: the key in a cap, then what it does.
+QWidget* atajo(const QString& tecla, const QString& descripcion, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* fila = new QHBoxLayout(w);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(6);
+    auto* cap = new QLabel(tecla, w);
+    cap->setFont(AppTheme::font(12, QFont::Bold));
+    cap->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #DDE0EC; border-bottom-width: 2px; border-radius: 4px;"
+                                      " padding: 1px 6px; background: white; color: #232C63; }"));
+    auto* texto = new QLabel(descripcion, w);
+    texto->setFont(AppTheme::font(12));
+    texto->setStyleSheet(QStringLiteral("color: #5B6386;"));
+    fila->addWidget(cap);
+    fila->addWidget(texto);
+    return w;
+}
+
+QFrame* recuadro(const char* nombre, QWidget* parent)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(nombre));
+    f->setProperty("card", true);
+    return f;
+}
+
+} // namespace
+
+PosScreen::PosScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), _container(container)
+{
+    setObjectName(QStringLiteral("posScreen"));
+    _holder = new QWidget;
+    _holder->setObjectName(QStringLiteral("posCuerpo"));
+    _holder->setFocusPolicy(Qt::StrongFocus);
+    // The body takes the focus the navigator gives the screen: F2 and F12 work at once.
+    setFocusProxy(_holder);
+    auto* capaHolder = new QVBoxLayout(_holder);
+    capaHolder->setContentsMargins(0, 0, 0, 0);
+
+    _emparejar = crearBotonDeBarra(QStringLiteral("smartphone"), QStringLiteral("Emparejar celular"),
+                                   QStringLiteral("emparejarButton"));
+    connect(_emparejar, &QToolButton::clicked, this, &PosScreen::_emparejarCelular);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(new AppScaffold(container, {.title = QStringLiteral("Nueva Venta"),
+                                                .body = _holder,
+                                                .section = AppSection::nuevaVenta,
+                                                .actions = {_emparejar},
+                                                .hideTopBarOnKeyboard = true}));
+
+    auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    f2->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f2, &QShortcut::activated, this, [this] {
+        if (_buscador && _buscador->isEnabled())
+            _buscador->input()->setFocus(Qt::ShortcutFocusReason);
+    });
+    auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    f12->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f12, &QShortcut::activated, this, [this] {
+        if (_puedeCobrar())
+            sinEsperar(cobrar(), this);
+    });
+
+    _lineasAntes = _container.read(cartProvider)->state().size();
+    _construir(!esVentanaAncha(this));
+    _carrito = container.listen(cartProvider, this, [this] { _alCambiarCarrito(); });
+    _venta = container.listen(ventaControllerProvider, this, [this] { _alCambiarVenta(); });
+    _sesion = container.listen(authControllerProvider, this, [this] { _mostrar(); });
+    _arca = vigilarArcaEstado(container, this, [this] { _mostrar(); });
+    _mostrar();
+    sinEsperar(_consultarMercadoPago(), this);
+}
+
+void PosScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        _tomarElTeclado();
+}
+
+void PosScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    _tomarElTeclado();
+}
+
+// The counter takes the keys when it shows up (the sidebar's button or a closed login field may
+// hold them, or nothing): F2 and F12 work at once.
+void PosScreen::_tomarElTeclado()
+{
+    QWidget* foco = QApplication::focusWidget();
+    if (isVisible() && (!foco || !isAncestorOf(foco)))
+        _holder->setFocus(Qt::OtherFocusReason);
+}
+
+void PosScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool compacto = !esVentanaAncha(this);
+    if (compacto != _compacto)
+        _construir(compacto);
+    if (_compacto && _buscador && _holder->height() > 0)
+        _buscador->setMaximumHeight(_holder->height() * 3 / 4);
+}
+
+qint64 PosScreen::totalACobrar() const
+{
+    const qint64 total = totalDelCarrito(_container.read(cartProvider)->state());
+    return totalConDescuento(total, _cliente ? _cliente->porcentajeDescuento : 0);
+}
+
+bool PosScreen::_arcaActivo() const
+{
+    const std::optional<ArcaEstado> estado = arcaEstadoActual(_container);
+    return estado && estado->activo;
+}
+
+bool PosScreen::_puedeCobrar() const
+{
+    return !_container.read(cartProvider)->state().isEmpty() && !_container.read(ventaControllerProvider)->state().isLoading;
+}
+
+bool PosScreen::_emparejamientoPermitido() const
+{
+    const UserModel* user = usuarioDe(_container.read(authControllerProvider)->state());
+    return user && user->hasPermission(QStringLiteral("ingresar_ventas")) &&
+           user->hasPermission(QStringLiteral("modificar_articulos"));
+}
+
+// Both layouts are made of the same parts; crossing the width builds them again around the
+// state the screen holds (the cart lives in its provider).
+void PosScreen::_construir(bool compacto)
+{
+    _compacto = compacto;
+    const bool teniaFoco = _buscador && _buscador->input()->hasFocus();
+    if (_contenido) {
+        // Out of the tree at once (nothing finds the old parts), deleted once control returns.
+        _contenido->hide();
+        _contenido->setParent(nullptr);
+        _contenido->deleteLater();
+    }
+    _contenido = new QWidget(_holder);
+    _holder->layout()->addWidget(_contenido);
+    _desplazable = nullptr;
+    _barraInferior = nullptr;
+
+    auto carrito = _container.read(cartProvider);
+    _buscador = new ArticuloSearchField(
+        _container,
+        {.onSelected = [this](const ArticuloModel& a) { _container.read(cartProvider)->agregar(a); },
+         .compacto = compacto,
+         .retenerFoco = !compacto},
+        _contenido);
+    _buscador->setObjectName(QStringLiteral("posBuscador"));
+    QPointer<CartNotifier> notifier(carrito.get());
+    _lista = new CartList(
+        carrito->state(),
+        [notifier](const QString& id, qint64 cantidad) {
+            if (notifier)
+                notifier->actualizarCantidad(id, cantidad);
+        },
+        [notifier](const QString& id) {
+            if (notifier)
+                notifier->quitar(id);
+        },
+        compacto, _contenido);
+    _lista->setObjectName(QStringLiteral("posCarrito"));
+
+    auto* filaTotal = new QWidget(_contenido);
+    auto* capaTotal = new QHBoxLayout(filaTotal);
+    capaTotal->setContentsMargins(0, 0, 0, 0);
+    auto* etiquetaTotal = new QLabel(QStringLiteral("Total"), filaTotal);
+    etiquetaTotal->setFont(AppTheme::font(compacto ? 18 : 20, QFont::DemiBold));
+    _total = new TotalAjustado(compacto ? 30 : 44, filaTotal);
+    capaTotal->addWidget(etiquetaTotal);
+    capaTotal->addWidget(_total, 1);
+
+    _cobrar = new BotonCobrar(compacto ? QStringLiteral("Cobrar") : QStringLiteral("Cobrar  (F12)"), compacto ? 56 : 64,
+                              _contenido);
+    connect(_cobrar, &QAbstractButton::clicked, this, [this] {
+        if (_puedeCobrar())
+            sinEsperar(cobrar(), this);
+    });
+
+    _bloqueo = new QLabel(QStringLiteral("La tarjeta ya se cobró: el carrito y el cliente quedan fijos hasta registrar "
+                                         "la venta, para que se registre lo que se cobró."),
+                          _contenido);
+    _bloqueo->setObjectName(QStringLiteral("posBloqueo"));
+    _bloqueo->setWordWrap(true);
+    _bloqueo->setFont(AppTheme::font(13, QFont::DemiBold));
+    _bloqueo->setProperty("aviso", QStringLiteral("ambar"));
+    _bloqueo->setContentsMargins(12, 8, 12, 8);
+
+    if (!compacto) {
+        auto* fila = new QHBoxLayout(_contenido);
+        fila->setContentsMargins(20, 20, 20, 20);
+        fila->setSpacing(20);
+        auto* izquierda = new QVBoxLayout;
+        izquierda->setSpacing(10);
+        izquierda->addWidget(_buscador);
+        auto* atajos = new QHBoxLayout;
+        atajos->setSpacing(20);
+        atajos->addWidget(atajo(QStringLiteral("F2"), QStringLiteral("buscar"), _contenido));
+        atajos->addWidget(atajo(QStringLiteral("Enter"), QStringLiteral("agrega el primero de la lista"), _contenido));
+        atajos->addWidget(atajo(QStringLiteral("F12"), QStringLiteral("cobrar"), _contenido));
+        atajos->addStretch();
+        izquierda->addLayout(atajos);
+        izquierda->addWidget(_bloqueo);
+        auto* caja = recuadro("posCarritoCaja", _contenido);
+        auto* capaCaja = new QVBoxLayout(caja);
+        capaCaja->setContentsMargins(1, 1, 1, 1);
+        capaCaja->addWidget(_lista);
+        izquierda->addWidget(caja, 1);
+        fila->addLayout(izquierda, 1);
+
+        auto* panel = recuadro("posPanel", _contenido);
+        panel->setFixedWidth(400);
+        auto* capaPanel = new QVBoxLayout(panel);
+        capaPanel->setContentsMargins(20, 16, 20, 20);
+        capaPanel->setSpacing(12);
+        capaPanel->addWidget(filaTotal);
+        capaPanel->addWidget(crearDivisor(panel));
+        auto* desplazablePago = new QScrollArea(panel);
+        desplazablePago->setWidgetResizable(true);
+        desplazablePago->setFrameShape(QFrame::NoFrame);
+        desplazablePago->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        desplazablePago->viewport()->setObjectName(QStringLiteral("posPagoVista"));
+        desplazablePago->setStyleSheet(QStringLiteral("#posPagoVista, #posPanelDePago { background: transparent; }"));
+        QWidget* pago = _panelDePago(desplazablePago);
+        qobject_cast<QVBoxLayout*>(pago->layout())->addStretch();
+        desplazablePago->setWidget(pago);
+        capaPanel->addWidget(desplazablePago, 1);
+        capaPanel->addWidget(_cobrar);
+        fila->addWidget(panel);
+    } else {
+        auto* columna = new QVBoxLayout(_contenido);
+        columna->setContentsMargins(0, 0, 0, 0);
+        columna->setSpacing(0);
+        auto* arriba = new QVBoxLayout;
+        arriba->setContentsMargins(12, 12, 12, 8);
+        _buscador->setMinimumHeight(qMax(_buscador->input()->minimumHeight(), _buscador->input()->sizeHint().height()));
+        arriba->addWidget(_buscador);
+        columna->addLayout(arriba);
+        _desplazable = new QScrollArea(_contenido);
+        _desplazable->setObjectName(QStringLiteral("posDesplazable"));
+        _desplazable->setWidgetResizable(true);
+        _desplazable->setFrameShape(QFrame::NoFrame);
+        _desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* interior = new QWidget(_desplazable);
+        auto* capaInterior = new QVBoxLayout(interior);
+        capaInterior->setContentsMargins(12, 0, 12, 12);
+        capaInterior->setSpacing(12);
+        capaInterior->addWidget(_bloqueo);
+        capaInterior->addWidget(_lista);
+        capaInterior->addWidget(_panelDePago(interior));
+        capaInterior->addStretch();
+        _desplazable->setWidget(interior);
+        columna->addWidget(_desplazable, 1);
+
+        _barraInferior = recuadro("posBarraInferior", _contenido);
+        auto* capaBarra = new QVBoxLayout(_barraInferior);
+        capaBarra->setContentsMargins(16, 10, 16, 12);
+        capaBarra->setSpacing(8);
+        capaBarra->addWidget(filaTotal);
+        capaBarra->addWidget(_cobrar);
+        columna->addWidget(_barraInferior);
+    }
+    _contenido->show();
+    if (teniaFoco)
+        _buscador->input()->setFocus(Qt::OtherFocusReason);
+    _mostrar();
+}
+
+QWidget* PosScreen::_panelDePago(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("posPanelDePago"));
+    auto* columna = new QVBoxLayout(panel);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(14);
+
+    _selectorCliente = new ClienteSelectorField(
+        _container, _cliente,
+        [this](const std::optional<ClienteModel>& cliente) { elegirCliente(cliente); },
+        panel);
+    _selectorCliente->setObjectName(QStringLiteral("posCliente"));
+    columna->addWidget(_selectorCliente);
+
+    _filaFactura = new QWidget(panel);
+    _filaFactura->setObjectName(QStringLiteral("posFilaFactura"));
+    auto* fila = new QHBoxLayout(_filaFactura);
+    fila->setContentsMargins(0, 0, 0, 0);
+    auto* textos = new QVBoxLayout;
+    textos->setSpacing(2);
+    auto* titulo = new QLabel(QStringLiteral("Factura electrónica"), _filaFactura);
+    titulo->setFont(AppTheme::font(14, QFont::DemiBold));
+    _subtituloFactura = new QLabel(_filaFactura);
+    _subtituloFactura->setObjectName(QStringLiteral("posFacturaSubtitulo"));
+    _subtituloFactura->setFont(AppTheme::font(12));
+    _subtituloFactura->setWordWrap(true);
+    _subtituloFactura->setStyleSheet(QStringLiteral("color: #5B6386;"));
+    textos->addWidget(titulo);
+    textos->addWidget(_subtituloFactura);
+    fila->addLayout(textos, 1);
+    _interruptor = new QCheckBox(_filaFactura);
+    _interruptor->setObjectName(QStringLiteral("posFactura"));
+    _interruptor->setAccessibleName(QStringLiteral("Factura electrónica"));
+    _interruptor->setChecked(_factura);
+    connect(_interruptor, &QCheckBox::toggled, this, [this](bool on) { _factura = on; });
+    fila->addWidget(_interruptor, 0, Qt::AlignVCenter);
+    columna->addWidget(_filaFactura);
+
+    _formas = new FormaPagoSelector(
+        _formaPago, [this](const QString& clave) { _alCambiarDeFormaPago(clave); }, kFormas, true, panel);
+    _formas->setObjectName(QStringLiteral("posFormaPago"));
+    columna->addWidget(_formas);
+    return panel;
+}
+
+void PosScreen::elegirCliente(std::optional<ClienteModel> cliente)
+{
+    // A held Point charge was made for this customer's total.
+    if (_intento.referenciaPoint())
+        return;
+    _cliente = std::move(cliente);
+    if (_selectorCliente)
+        _selectorCliente->setCliente(_cliente);
+    _mostrar();
+}
+
+void PosScreen::_alCambiarDeFormaPago(const QString& clave)
+{
+    _formaPago = clave;
+    if (_formas)
+        _formas->setValue(clave);
+}
+
+// Brings every part in line with the state: totals, the invoice row, what a held Point charge locks.
+void PosScreen::_mostrar()
+{
+    if (!_contenido)
+        return;
+    const auto& lineas = _container.read(cartProvider)->state();
+    const bool cargando = _container.read(ventaControllerProvider)->state().isLoading;
+    _total->setTexto(pesos(double(totalACobrar()) / 100.0));
+    _cobrar->setCargando(cargando);
+    _cobrar->setEnabled(!lineas.isEmpty() && !cargando);
+
+    const std::optional<ArcaEstado> arca = arcaEstadoActual(_container);
+    _filaFactura->setVisible(arca && arca->activo);
+    if (arca)
+        _subtituloFactura->setText(arca->esPrueba() ? QStringLiteral("En modo prueba: no tiene validez fiscal")
+                                                    : QStringLiteral("Se pide el CAE a ARCA al cobrar"));
+
+    // The card was charged for this cart and this customer: the sale registered on retry must be
+    // the one that was charged.
+    const bool fijo = _intento.referenciaPoint().has_value();
+    _bloqueo->setVisible(fijo);
+    _buscador->setEnabled(!fijo);
+    _lista->setEnabled(!fijo);
+    _selectorCliente->setEnabled(!fijo);
+    _emparejar->setVisible(_emparejamientoPermitido());
+    _emparejar->setEnabled(!fijo);
+}
+
+void PosScreen::_alCambiarCarrito()
+{
+    const auto& lineas = _container.read(cartProvider)->state();
+    _lista->setLineas(lineas);
+    const bool crecio = lineas.size() > _lineasAntes;
+    _lineasAntes = lineas.size();
+    _mostrar();
+    if (!crecio || !_desplazable)
+        return;
+    // After the next frame the new line has its height; then the end is where it shows.
+    QPointer<QScrollArea> area(_desplazable);
+    QTimer::singleShot(0, this, [area] {
+        if (!area || !area->isVisible())
+            return;
+        QScrollBar* barra = area->verticalScrollBar();
+        auto* animacion = new QPropertyAnimation(barra, "value", barra);
+        animacion->setDuration(200);
+        animacion->setEasingCurve(QEasingCurve::OutCubic);
+        animacion->setEndValue(barra->maximum());
+        animacion->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+void PosScreen::_alCambiarVenta()
+{
+    const auto& estado = _container.read(ventaControllerProvider)->state();
+    _mostrar();
+    if (estado.isLoading) {
+        _esperandoVenta = true;
+        return;
+    }
+    // Only the outcome of a charge of this screen counts, once.
+    if (!_esperandoVenta)
+        return;
+    _esperandoVenta = false;
+    if (estado.hasError()) {
+        SnackBar::show(this, QStringLiteral("No pudimos registrar la venta. Probá de nuevo."));
+        return;
+    }
+    if (!estado.hasValue() || !estado.value->has_value())
+        return;
+    const VentaModel venta = **estado.value;
+    _container.read(cartProvider)->vaciar();
+    _intento.registrada();
+    _cliente.reset();
+    if (_selectorCliente)
+        _selectorCliente->setCliente(std::nullopt);
+    _mostrar();
+    _mostrarResultado(venta, _facturaPedida);
+}
+
+void PosScreen::_mostrarResultado(const VentaModel& venta, bool facturaPedida)
+{
+    VentaResultadoDialog::Opciones opciones;
+    opciones.facturaAlSincronizar = facturaPedida && _factura && _arcaActivo();
+    const UserModel* user = usuarioDe(_container.read(authControllerProvider)->state());
+    if (user && user->impresoraFiscalMarca && !user->impresoraFiscalMarca->isEmpty()) {
+        QPointer<PosScreen> self(this);
+        opciones.imprimirTicket = [self] {
+            if (self)
+                sinEsperar(self->_imprimirTicket(), self.data());
+        };
+    }
+    auto* dialogo = new VentaResultadoDialog(_container, venta, std::move(opciones), window());
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, the keys come back to the counter for the next sale.
+    connect(dialogo, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, &PosScreen::_tomarElTeclado); });
+    dialogo->open();
+}
+
+QCoro::Task<void> PosScreen::cobrar()
+{
+    QPointer<PosScreen> self(this);
+    const QList<CartItem> lineas = _container.read(cartProvider)->state();
+    if (lineas.isEmpty() || _container.read(ventaControllerProvider)->state().isLoading)
+        co_return;
+    if (_formaPago == kCuentaCorriente && !_cliente) {
+        SnackBar::show(this, QStringLiteral("Elegí un cliente para vender a cuenta corriente"));
+        co_return;
+    }
+    const qint64 total = totalACobrar();
+    if (_formaPago == QStringLiteral("efectivo")) {
+        QPointer<EfectivoPagoDialog> dialogo = new EfectivoPagoDialog(total, window());
+        const int respuesta = co_await mostrarDialogo(dialogo);
+        delete dialogo.data();
+        if (!self || respuesta != QDialog::Accepted)
+            co_return;
+    } else if (_intento.pideCobroPoint(_formaPago, _mercadoPagoConectado)) {
+        const std::optional<QString> referencia = co_await _cobrarConPoint(total);
+        if (!self || !referencia)
+            co_return;
+        _intento.guardarReferenciaPoint(*referencia);
+        _mostrar();
+    }
+
+    NuevaVenta venta;
+    if (_cliente)
+        venta.clienteId = _cliente->id;
+    venta.facturaElectronica = _factura && _arcaActivo();
+    venta.formaPago = _formaPago;
+    venta.ventaId = _intento.ventaId();
+    venta.items = lineas;
+    venta.mpOrderId = _intento.mpOrderId();
+    _facturaPedida = venta.facturaElectronica;
+    auto controller = _container.read(ventaControllerProvider);
+    auto confirmacion = controller->confirmar(std::move(venta));
+    co_await std::move(confirmacion);
+}
+
+QCoro::Task<std::optional<QString>> PosScreen::_cobrarConPoint(qint64 total)
+{
+    QPointer<PointChargeDialog> dialogo = new PointChargeDialog(_container, total, window());
+    co_await mostrarDialogo(dialogo);
+    std::optional<QString> referencia = dialogo ? dialogo->resultado() : std::nullopt;
+    delete dialogo.data();
+    co_return referencia;
+}
+
+QCoro::Task<void> PosScreen::_consultarMercadoPago()
+{
+    QPointer<PosScreen> self(this);
+    bool conectado = false;
+    try {
+        auto repo = _container.read(mercadoPagoRepositoryProvider);
+        auto consulta = repo->estaConectado();
+        conectado = co_await std::move(consulta);
+    } catch (...) {
+        // Without an answer card sales are recorded without the terminal.
+        co_return;
+    }
+    if (self)
+        _mercadoPagoConectado = conectado;
+}
+
+QCoro::Task<void> PosScreen::_imprimirTicket()
+{
+    QPointer<PosScreen> self(this);
+    const UserModel* user = usuarioDe(_container.read(authControllerProvider)->state());
+    if (!user || !user->impresoraFiscalMarca || !user->impresoraFiscalPuerto)
+        co_return;
+    FiscalPrinterConfig config{.marca = *user->impresoraFiscalMarca,
+                               .puerto = *user->impresoraFiscalPuerto,
+                               .baudRate = user->impresoraFiscalBaudRate};
+    QString fallo;
+    try {
+        std::unique_ptr<FiscalPrinterDriver> driver = driverParaMarca(config.marca);
+        auto impresion = driver->imprimirTicket(config);
+        co_await std::move(impresion);
+    } catch (const FiscalPrinterNoImplementadoException& e) {
+        fallo = e.mensaje();
+    } catch (const std::exception& e) {
+        fallo = QString::fromUtf8(e.what());
+    }
+    if (self && !fallo.isEmpty())
+        SnackBar::show(self, fallo);
+}
+
+bool PosScreen::confirmarSalida(std::function<void()> salir)
+{
+    if (!_intento.referenciaPoint())
+        return true;
+    auto* pregunta = new QMessageBox(QMessageBox::Warning, QStringLiteral("¿Salir sin registrar la venta?"),
+                                     QStringLiteral("La tarjeta ya se cobró y la venta todavía no se registró. Si salís, "
+                                                    "el cobro queda sin venta."),
+                                     QMessageBox::NoButton, window());
+    pregunta->setObjectName(QStringLiteral("posConfirmarSalida"));
+    pregunta->setAttribute(Qt::WA_DeleteOnClose);
+    pregunta->addButton(QStringLiteral("Quedarme"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("posQuedarme"));
+    QAbstractButton* irse = pregunta->addButton(QStringLiteral("Salir igual"), QMessageBox::DestructiveRole);
+    irse->setObjectName(QStringLiteral("posSalirIgual"));
+    connect(irse, &QAbstractButton::clicked, this, [salir = std::move(salir)] { QTimer::singleShot(0, salir); });
+    pregunta->open();
+    return false;
+}
+
+void PosScreen::_emparejarCelular()
+{
+    if (!_emparejamientoPermitido() || _intento.referenciaPoint())
+        return;
+    auto* dialogo = new PairingDialog(_container, window());
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->open();
+}
