@@ -115,7 +115,6 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
                                       .onSubmitted = [this](const QString& t) { sinEsperar(_buscarPorCodigo(t), this); },
                                       .suffix = _buscarBoton});
     _codigoBarras->setObjectName(QStringLiteral("articulo_codigo_barras"));
-    textoOscuro(_codigoBarras->lineEdit());
     _campos.append({QStringLiteral("codigo_barras"), _codigoBarras});
     connect(_buscarBoton, &QToolButton::clicked, this, [this] { sinEsperar(_buscarPorCodigo(_codigoBarras->text()), this); });
     _celularBoton = new QToolButton;
@@ -264,7 +263,6 @@ AppTextField* ArticuloFormScreen::_crearCampo(const QString& clave, const QStrin
                                     .onSubmitted = [this](const QString&) { sinEsperar(_guardar(), this); },
                                     .ayuda = ayuda});
     campo->setObjectName(QStringLiteral("articulo_") + clave);
-    textoOscuro(campo->lineEdit());
     _campos.append({clave, campo});
     return campo;
 }

@@ -112,7 +112,6 @@ AppTextField* campo(const QString& label, const char* nombre, const QString& ayu
     // The hint goes under the field: inside it would sit on the floating label.
     auto* c = new AppTextField({.label = label, .teclado = teclado, .ayuda = ayuda});
     c->setObjectName(QString::fromLatin1(nombre));
-    textoOscuro(c->lineEdit());
     return c;
 }
 

@@ -53,10 +53,8 @@ AjustarStockDialog::AjustarStockDialog(QWidget* parent) : QDialog(parent)
     _motivo = new AppTextField({.label = QStringLiteral("Motivo (obligatorio)"), .onSubmitted = [this](const QString&) { _confirmar(); }},
                                this);
     _motivo->setObjectName(QStringLiteral("ajusteMotivo"));
-    for (AppTextField* f : {_cantidad, _motivo}) {
-        textoOscuro(f->lineEdit());
+    for (AppTextField* f : {_cantidad, _motivo})
         columna->addWidget(f);
-    }
 
     auto* acciones = new QHBoxLayout;
     acciones->addStretch();

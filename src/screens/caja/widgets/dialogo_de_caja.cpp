@@ -57,7 +57,6 @@ AppTextField* DialogoDeCaja::campoDeMonto(const QString& etiqueta, const char* n
                                    this);
     campo->setObjectName(QString::fromLatin1(nombre));
     campo->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    textoOscuro(campo->lineEdit());
     _contenido->addWidget(campo);
     return campo;
 }
@@ -66,7 +65,6 @@ AppTextField* DialogoDeCaja::campoDeTexto(const QString& etiqueta, const char* n
 {
     auto* campo = new AppTextField({.label = etiqueta, .onSubmitted = [this](const QString&) { confirmar(); }, .ayuda = ayuda}, this);
     campo->setObjectName(QString::fromLatin1(nombre));
-    textoOscuro(campo->lineEdit());
     _contenido->addWidget(campo);
     return campo;
 }

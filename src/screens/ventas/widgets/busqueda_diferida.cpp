@@ -71,9 +71,3 @@ void CampoBusqueda::resizeEvent(QResizeEvent* event)
     _progreso->setGeometry(width() - s.width() - 12, (height() - s.height()) / 2, s.width(), s.height());
 }
 
-void textoOscuro(QLineEdit* input)
-{
-    input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1;"
-                                        " selection-background-color: %2; selection-color: white; }")
-                             .arg(QColor::fromRgba(AppColors::navy).name(), QColor::fromRgba(AppColors::indigo).name()));
-}

@@ -54,6 +54,3 @@ private:
     CircularProgress* _progreso;
 };
 
-// The shared outlined field is made for dark screens (white text); on the light forms of
-// these pickers its input writes in the theme's dark text colour.
-void textoOscuro(QLineEdit* input);

@@ -33,7 +33,6 @@ ClienteSelectorField::ClienteSelectorField(ProviderContainer& container, std::op
             _onChanged(std::nullopt);
     });
     _campo = new AppTextField({.label = QStringLiteral("Cliente"), .suffix = boton}, this);
-    textoOscuro(_campo->lineEdit());
     _campo->lineEdit()->setReadOnly(true);
     _campo->lineEdit()->setFocusPolicy(Qt::NoFocus);
     _campo->lineEdit()->setCursor(Qt::PointingHandCursor);

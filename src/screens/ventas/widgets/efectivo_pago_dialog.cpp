@@ -73,7 +73,6 @@ EfectivoPagoDialog::EfectivoPagoDialog(qint64 total, QWidget* parent) : QDialog(
                                .prefijo = QStringLiteral("$ ")},
                               contenido);
     _campo->setObjectName(QStringLiteral("efectivoMonto"));
-    textoOscuro(_campo->lineEdit());
     _campo->lineEdit()->setValidator(new FiltroDeEfectivo(_campo));
     cuerpo->addWidget(_campo);
 

@@ -33,8 +33,6 @@ NuevoClienteDialog::NuevoClienteDialog(ProviderContainer& container, QWidget* pa
     columna->addWidget(_nombre);
     _telefono = new AppTextField({.label = QStringLiteral("Teléfono (opcional)"), .teclado = TecladoTipo::telefono}, this);
     _telefono->setObjectName(QStringLiteral("nuevoClienteTelefono"));
-    textoOscuro(_nombre->lineEdit());
-    textoOscuro(_telefono->lineEdit());
     columna->addWidget(_telefono);
 
     auto* acciones = new QHBoxLayout;
