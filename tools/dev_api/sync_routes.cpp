@@ -123,8 +123,20 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
     }
     return venta;
 }
-
 } // namespace
+
+std::variant<const Registro*, QHttpServerResponse> venderYGuardar(Negocio& n, const Json& body)
+{
+    auto resultado = registrarVenta(n, body);
+    if (auto* rechazo = std::get_if<QHttpServerResponse>(&resultado))
+        return std::move(*rechazo);
+    Registro venta;
+    venta.datos = std::get<Json>(std::move(resultado));
+    facturarSiSePidio(n, venta.datos);
+    venta.cambiado = ahora();
+    n.ventas.append(venta);
+    return &n.ventas.last();
+}
 
 void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
 {
@@ -182,15 +194,10 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                      if (const auto id = http::text(body, "id"))
                          if (const Registro* existente = n.venta(*id))
                              return http::json(existente->datos, 201);
-                     auto resultado = registrarVenta(n, body);
+                     auto resultado = venderYGuardar(n, body);
                      if (auto* rechazo = std::get_if<QHttpServerResponse>(&resultado))
                          return std::move(*rechazo);
-                     Registro venta;
-                     venta.datos = std::get<Json>(std::move(resultado));
-                     facturarSiSePidio(n, venta.datos);
-                     venta.cambiado = ahora();
-                     n.ventas.append(venta);
-                     return http::json(venta.datos, 201);
+                     return http::json(std::get<const Registro*>(resultado)->datos, 201);
                  }));
 
     server.route("/api/caja/abrir", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) {
