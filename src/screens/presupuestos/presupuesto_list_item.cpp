@@ -1,0 +1,77 @@
+#include "screens/presupuestos/presupuesto_list_item.h"
+
+#include "core/formato/formato.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/tono.h"
+#include "screens/presupuestos/widgets/estado_presupuesto_chip.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+QString PresupuestoListItem::titulo(const PresupuestoModel& p)
+{
+    return QStringLiteral("Presupuesto #%1").arg(p.numero);
+}
+
+QString PresupuestoListItem::subtitulo(const PresupuestoModel& p)
+{
+    QString texto = p.createdAt ? p.createdAt->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");
+    if (p.clienteNombre)
+        texto += QStringLiteral(" · ") + *p.clienteNombre;
+    return texto;
+}
+
+PresupuestoListItem::PresupuestoListItem(const PresupuestoModel& p, std::function<void()> alTocar, QWidget* parent)
+    : QFrame(parent), _alTocar(std::move(alTocar))
+{
+    setObjectName(QStringLiteral("presupuesto_") + p.id);
+    setAccessibleName(titulo(p));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* capa = new QHBoxLayout(this);
+    capa->setContentsMargins(16, 10, 16, 10);
+    capa->setSpacing(12);
+
+    auto* textos = new QVBoxLayout;
+    textos->setSpacing(2);
+    auto* t = new QLabel(titulo(p), this);
+    t->setObjectName(QStringLiteral("titulo"));
+    t->setFont(AppTheme::font(15, QFont::DemiBold));
+    textos->addWidget(t);
+    auto* s = new QLabel(subtitulo(p), this);
+    s->setObjectName(QStringLiteral("subtitulo"));
+    s->setFont(AppTheme::font(13.5));
+    aplicarTono(s, Tono::pizarra);
+    textos->addWidget(s);
+    capa->addLayout(textos, 1);
+
+    auto* derecha = new QVBoxLayout;
+    derecha->setSpacing(4);
+    auto* total = new QLabel(pesos(p.total / 100.0), this);
+    total->setObjectName(QStringLiteral("total"));
+    total->setFont(AppTheme::font(15, QFont::Bold));
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    derecha->addWidget(total, 0, Qt::AlignRight);
+    derecha->addWidget(new EstadoPresupuestoChip(p, true, this), 0, Qt::AlignRight);
+    capa->addLayout(derecha);
+}
+
+void PresupuestoListItem::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _alTocar)
+        _alTocar();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void PresupuestoListItem::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && _alTocar) {
+        _alTocar();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
