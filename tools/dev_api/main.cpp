@@ -12,6 +12,7 @@
 #include "mercadopago_routes.h"
 #include "notificaciones_routes.h"
 #include "realtime_routes.h"
+#include "remitos_routes.h"
 #include "sync_routes.h"
 #include "ventas_routes.h"
 #include "ventas_seccion_routes.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[])
     registerDispositivosRoutes(server, negocios, shop);
     registerVentasSeccionRoutes(server, negocios);
     registerVentasRoutes(server, negocios);
+    registerRemitosRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
     const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);
     registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);

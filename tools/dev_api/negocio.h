@@ -53,12 +53,14 @@ struct Negocio {
     QList<Registro> cajas;           // one per opening, by the device that opened it
     QList<Registro> cajaMovimientos; // ingresos and retiros, signed
     QList<Registro> notasCredito;    // each with its "venta" (id and number) and returned "items"
+    QList<Registro> remitos;         // delivery notes, with their "items" and "cliente_id"
     QHash<QString, QDateTime> dispositivosDesactivados; // device id → when it was deactivated
     std::optional<Json> arca;        // the electronic-invoicing setup (null: none), made on first use
     QHash<QString, qint64> ultimoComprobante; // by voucher letter
     int siguiente = 1;
     qint64 ultimoNumeroVenta = 0;
     qint64 ultimoNumeroNotaCredito = 0;
+    qint64 ultimoNumeroRemito = 0;
 
     QString nuevoId(const char* prefijo) { return QString::fromLatin1(prefijo) + QString::number(siguiente++); }
 
@@ -67,6 +69,7 @@ struct Negocio {
     Registro* venta(const QString& id) { return buscar(ventas, id); }
     Registro* caja(const QString& id) { return buscar(cajas, id); }
     Registro* cajaMovimiento(const QString& id) { return buscar(cajaMovimientos, id); }
+    Registro* remito(const QString& id) { return buscar(remitos, id); }
     // The register this device has open, if any.
     Registro* cajaAbierta(const QString& deviceId);
 

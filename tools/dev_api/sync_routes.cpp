@@ -49,8 +49,9 @@ Json itemsResumen(const Json& v)
 }
 
 // Prices the sale with the catalogue as it stood when it happened, takes its units out of stock
-// and charges a current-account sale to the customer. Returns the sale, or the refusal.
-std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& body)
+// (unless they already left, as for a delivery note) and charges a current-account sale to the
+// customer. Returns the sale, or the refusal.
+std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& body, bool descontarStock)
 {
     const auto forma = http::text(body, "forma_pago");
     if (!forma)
@@ -115,7 +116,8 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
                                       {"cantidad", l.cantidad},
                                       {"precio_unitario", l.precio},
                                       {"subtotal", l.cantidad * l.precio}});
-        moverStock(n, *l.articulo, -l.cantidad, QStringLiteral("venta"), QStringLiteral("Venta %1").arg(id));
+        if (descontarStock)
+            moverStock(n, *l.articulo, -l.cantidad, QStringLiteral("venta"), QStringLiteral("Venta %1").arg(id));
     }
     if (*forma == QLatin1String("cuenta_corriente")) {
         cliente->cuenta.append({n.nuevoId("cc-"), QStringLiteral("venta"), subtotal - descuento,
@@ -125,6 +127,19 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
 }
 
 } // namespace
+
+std::variant<Json, QHttpServerResponse> agregarVenta(Negocio& n, const Json& body, bool descontarStock)
+{
+    auto resultado = registrarVenta(n, body, descontarStock);
+    if (std::holds_alternative<QHttpServerResponse>(resultado))
+        return resultado;
+    Registro venta;
+    venta.datos = std::get<Json>(std::move(resultado));
+    facturarSiSePidio(n, venta.datos);
+    venta.cambiado = ahora();
+    n.ventas.append(venta);
+    return venta.datos;
+}
 
 void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
 {
@@ -182,15 +197,10 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                      if (const auto id = http::text(body, "id"))
                          if (const Registro* existente = n.venta(*id))
                              return http::json(existente->datos, 201);
-                     auto resultado = registrarVenta(n, body);
+                     auto resultado = agregarVenta(n, body);
                      if (auto* rechazo = std::get_if<QHttpServerResponse>(&resultado))
                          return std::move(*rechazo);
-                     Registro venta;
-                     venta.datos = std::get<Json>(std::move(resultado));
-                     facturarSiSePidio(n, venta.datos);
-                     venta.cambiado = ahora();
-                     n.ventas.append(venta);
-                     return http::json(venta.datos, 201);
+                     return http::json(std::get<Json>(resultado), 201);
                  }));
 
     server.route("/api/caja/abrir", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) {
