@@ -5,6 +5,7 @@
 #include "ventas/ventas_pantalla.h"
 
 #include "controllers/remitos_controller.h"
+#include "core/navigation/app_section.h"
 #include "core/widgets/lista_de_filas.h"
 #include "core/widgets/primary_button.h"
 #include "screens/remitos/remito_detail_screen.h"
@@ -168,6 +169,14 @@ class TstRemitosPantallas : public QObject {
     Q_OBJECT
 
 private slots:
+    void laSeccionAbreLaLista()
+    {
+        Remitos f;
+        f.conLista(Json::array());
+        std::unique_ptr<QWidget> pantalla(appSectionEntry(AppSection::remitos, nullptr).builder(f.s.container));
+        QVERIFY(qobject_cast<RemitosListScreen*>(pantalla.get()));
+    }
+
     void lista_data()
     {
         QTest::addColumn<FakeAnswer>("respuesta");
