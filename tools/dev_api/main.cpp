@@ -13,6 +13,7 @@
 #include "notificaciones_routes.h"
 #include "presupuestos_routes.h"
 #include "realtime_routes.h"
+#include "remitos_routes.h"
 #include "sync_routes.h"
 #include "ventas_routes.h"
 #include "ventas_seccion_routes.h"
@@ -95,6 +96,7 @@ int main(int argc, char* argv[])
     registerVentasSeccionRoutes(server, negocios);
     registerVentasRoutes(server, negocios);
     registerPresupuestosRoutes(server, negocios);
+    registerRemitosRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
     const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);
     registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);

@@ -54,6 +54,7 @@ struct Negocio {
     QList<Registro> cajaMovimientos; // ingresos and retiros, signed
     QList<Registro> notasCredito;    // each with its "venta" (id and number) and returned "items"
     QList<Registro> presupuestos;    // priced quotes, newest last
+    QList<Registro> remitos;         // delivery notes, with their "items" and "cliente_id"
     QHash<QString, QDateTime> dispositivosDesactivados; // device id → when it was deactivated
     std::optional<Json> arca;        // the electronic-invoicing setup (null: none), made on first use
     QHash<QString, qint64> ultimoComprobante; // by voucher letter
@@ -61,6 +62,7 @@ struct Negocio {
     qint64 ultimoNumeroVenta = 0;
     qint64 ultimoNumeroNotaCredito = 0;
     qint64 ultimoNumeroPresupuesto = 0;
+    qint64 ultimoNumeroRemito = 0;
 
     QString nuevoId(const char* prefijo) { return QString::fromLatin1(prefijo) + QString::number(siguiente++); }
 
@@ -70,6 +72,7 @@ struct Negocio {
     Registro* caja(const QString& id) { return buscar(cajas, id); }
     Registro* cajaMovimiento(const QString& id) { return buscar(cajaMovimientos, id); }
     Registro* presupuesto(const QString& id) { return buscar(presupuestos, id); }
+    Registro* remito(const QString& id) { return buscar(remitos, id); }
     // The register this device has open, if any.
     Registro* cajaAbierta(const QString& deviceId);
 

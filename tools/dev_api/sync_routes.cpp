@@ -49,8 +49,9 @@ Json itemsResumen(const Json& v)
 }
 
 // Prices the sale with the catalogue as it stood when it happened, takes its units out of stock
-// and charges a current-account sale to the customer. Returns the sale, or the refusal.
-std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& body)
+// (unless they already left, as for a delivery note) and charges a current-account sale to the
+// customer. Returns the sale, or the refusal.
+std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& body, bool descontarStock)
 {
     const auto forma = http::text(body, "forma_pago");
     if (!forma)
@@ -115,7 +116,8 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
                                       {"cantidad", l.cantidad},
                                       {"precio_unitario", l.precio},
                                       {"subtotal", l.cantidad * l.precio}});
-        moverStock(n, *l.articulo, -l.cantidad, QStringLiteral("venta"), QStringLiteral("Venta %1").arg(id));
+        if (descontarStock)
+            moverStock(n, *l.articulo, -l.cantidad, QStringLiteral("venta"), QStringLiteral("Venta %1").arg(id));
     }
     if (*forma == QLatin1String("cuenta_corriente")) {
         cliente->cuenta.append({n.nuevoId("cc-"), QStringLiteral("venta"), subtotal - descuento,
@@ -125,9 +127,9 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
 }
 } // namespace
 
-std::variant<const Registro*, QHttpServerResponse> venderYGuardar(Negocio& n, const Json& body)
+std::variant<const Registro*, QHttpServerResponse> venderYGuardar(Negocio& n, const Json& body, bool descontarStock)
 {
-    auto resultado = registrarVenta(n, body);
+    auto resultado = registrarVenta(n, body, descontarStock);
     if (auto* rechazo = std::get_if<QHttpServerResponse>(&resultado))
         return std::move(*rechazo);
     Registro venta;

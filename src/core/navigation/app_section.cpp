@@ -6,6 +6,7 @@
 #include "screens/notas_credito/notas_credito_list_screen.h"
 #include "screens/presupuestos/presupuestos_list_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
+#include "screens/remitos/remitos_list_screen.h"
 #include "screens/ventas/pos_screen.h"
 #include "screens/ventas/ventas_list_screen.h"
 
@@ -35,6 +36,8 @@ std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
         return [](ProviderContainer& c) -> QWidget* { return new VentasListScreen(c); };
     if (s == AppSection::presupuestos)
         return [](ProviderContainer& c) -> QWidget* { return new PresupuestosListScreen(c); };
+    if (s == AppSection::remitos)
+        return [](ProviderContainer& c) -> QWidget* { return new RemitosListScreen(c); };
     if (s == AppSection::notasCredito)
         return [](ProviderContainer& c) -> QWidget* { return new NotasCreditoListScreen(c); };
     return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };

@@ -1,0 +1,338 @@
+#include "screens/remitos/remito_detail_screen.h"
+
+#include "app/navigator.h"
+#include "app/snack_bar.h"
+#include "controllers/auth_controller.h"
+#include "controllers/remitos_controller.h"
+#include "core/formato/formato.h"
+#include "core/navigation/pagina_propia.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/accion_ocupada.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/mostrar_dialogo.h"
+#include "core/widgets/vista_de_datos.h"
+#include "providers/auth_providers.h"
+#include "providers/remitos_providers.h"
+#include "providers/ventas_providers.h"
+#include "screens/remitos/remito_list_item.h"
+#include "screens/ventas/venta_detail_screen.h"
+#include "screens/ventas/widgets/forma_pago_selector.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kVender = QStringLiteral("ingresar_ventas");
+const QString kDevolver = QStringLiteral("ingresar_devoluciones");
+constexpr QRgb kRojo = 0xFFE0505F;
+constexpr int kAncho = 760;
+
+QLabel* texto(const QString& t, QWidget* parent, double tamano = 15, QFont::Weight peso = QFont::Normal,
+              QRgb color = AppColors::navy)
+{
+    auto* l = new QLabel(t, parent);
+    l->setFont(AppTheme::font(tamano, peso));
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(color).name()));
+    return l;
+}
+
+// Title and optional subtitle at the left, an amount at the right.
+QWidget* fila(const QString& titulo, const QString& subtitulo, const QString& monto, QWidget* parent, bool total = false)
+{
+    auto* w = new QWidget(parent);
+    w->setAccessibleName(titulo);
+    auto* capa = new QHBoxLayout(w);
+    capa->setContentsMargins(0, 6, 0, 6);
+    auto* textos = new QVBoxLayout;
+    textos->setSpacing(2);
+    textos->addWidget(texto(titulo, w, total ? 19 : 15, total ? QFont::Bold : QFont::DemiBold));
+    if (!subtitulo.isEmpty()) {
+        auto* sub = texto(subtitulo, w, 13.5, QFont::Normal, AppColors::slate);
+        sub->setObjectName(QStringLiteral("subtitulo"));
+        textos->addWidget(sub);
+    }
+    capa->addLayout(textos, 1);
+    auto* m = texto(monto, w, total ? 19 : 15, total ? QFont::Bold : QFont::DemiBold);
+    m->setObjectName(QStringLiteral("monto"));
+    m->setWordWrap(false);
+    capa->addWidget(m);
+    return w;
+}
+
+// The two answers of the action dialogs.
+QDialogButtonBox* botones(QDialog* dialogo, const QString& aceptar, const QString& nombre)
+{
+    auto* caja = new QDialogButtonBox(dialogo);
+    auto* no = caja->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    auto* si = caja->addButton(aceptar, QDialogButtonBox::AcceptRole);
+    no->setObjectName(QStringLiteral("cancelarButton"));
+    si->setObjectName(nombre);
+    si->setProperty("variant", QStringLiteral("filled"));
+    QObject::connect(caja, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
+    QObject::connect(caja, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
+    return caja;
+}
+
+// "Convertir en venta": the payment method of the sale, "efectivo" at first.
+class ConvertirRemitoDialog : public QDialog {
+public:
+    explicit ConvertirRemitoDialog(QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("convertirRemitoDialog"));
+        setWindowTitle(QStringLiteral("Convertir en venta"));
+        setMinimumWidth(440);
+        auto* columna = new QVBoxLayout(this);
+        columna->setContentsMargins(24, 20, 24, 16);
+        columna->setSpacing(16);
+        columna->addWidget(texto(QStringLiteral("Convertir en venta"), this, 19, QFont::Bold));
+        _selector = new FormaPagoSelector(
+            QStringLiteral("efectivo"), [this](const QString& forma) { _selector->setValue(forma); },
+            {QStringLiteral("efectivo"), QStringLiteral("tarjeta"), QStringLiteral("transferencia"),
+             QStringLiteral("mercado_pago"), QStringLiteral("cuenta_corriente")},
+            true, this);
+        _selector->setObjectName(QStringLiteral("formaPagoSelector"));
+        columna->addWidget(_selector);
+        columna->addWidget(botones(this, QStringLiteral("Confirmar"), QStringLiteral("confirmarButton")));
+    }
+    QString forma() const { return _selector->value(); }
+
+private:
+    FormaPagoSelector* _selector;
+};
+
+// "Anular remito": the reason, trimmed; none when closed any other way than by "Anular".
+class AnularRemitoDialog : public QDialog {
+public:
+    explicit AnularRemitoDialog(QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("anularRemitoDialog"));
+        setWindowTitle(QStringLiteral("Anular remito"));
+        setMinimumWidth(420);
+        auto* columna = new QVBoxLayout(this);
+        columna->setContentsMargins(24, 20, 24, 16);
+        columna->setSpacing(16);
+        columna->addWidget(texto(QStringLiteral("Anular remito"), this, 19, QFont::Bold));
+        _motivo = new AppTextField({.label = QStringLiteral("Motivo"), .onSubmitted = [this](const QString&) { accept(); }}, this);
+        _motivo->setObjectName(QStringLiteral("motivoField"));
+        columna->addWidget(_motivo);
+        columna->addWidget(botones(this, QStringLiteral("Anular"), QStringLiteral("anularButton")));
+    }
+    QString motivo() const { return _motivo->text().trimmed(); }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        QTimer::singleShot(0, _motivo, [campo = _motivo] { campo->lineEdit()->setFocus(); });
+    }
+
+private:
+    AppTextField* _motivo;
+};
+} // namespace
+
+RemitoDetailScreen::RemitoDetailScreen(ProviderContainer& container, QString remitoId, QWidget* parent)
+    : QWidget(parent), _container(container), _remitoId(std::move(remitoId))
+{
+    setObjectName(QStringLiteral("remitoDetailScreen"));
+    _ocupada = new AccionOcupada(this);
+
+    _contenido = new QWidget;
+    _contenido->setMaximumWidth(kAncho);
+    _columna = new QVBoxLayout(_contenido);
+    _columna->setContentsMargins(16, 16, 16, 24);
+    _columna->setSpacing(8);
+    _convertir = new QPushButton(QStringLiteral("Convertir en venta"), _contenido);
+    _convertir->setObjectName(QStringLiteral("convertirButton"));
+    _convertir->setProperty("variant", QStringLiteral("filled"));
+    _convertir->setMinimumHeight(48);
+    _convertir->setCursor(Qt::PointingHandCursor);
+    _anularBoton = new QPushButton(QStringLiteral("Anular"), _contenido);
+    _anularBoton->setObjectName(QStringLiteral("anularRemitoButton"));
+    _anularBoton->setProperty("variant", QStringLiteral("outlined"));
+    _anularBoton->setMinimumHeight(48);
+    _anularBoton->setCursor(Qt::PointingHandCursor);
+    _anularBoton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(QColor::fromRgba(kRojo).name()));
+    _ocupada->vincular(_convertir);
+    _ocupada->vincular(_anularBoton);
+    _columna->addSpacing(8);
+    _columna->addWidget(_convertir);
+    _columna->addWidget(_anularBoton);
+    _columna->addStretch();
+    connect(_convertir, &QPushButton::clicked, this, [this] { sinEsperar(_convertirAVenta(), this); });
+    connect(_anularBoton, &QPushButton::clicked, this, [this] { sinEsperar(_anular(), this); });
+
+    auto* marco = new QWidget;
+    auto* filaMarco = new QHBoxLayout(marco);
+    filaMarco->setContentsMargins(0, 0, 0, 0);
+    filaMarco->addStretch(1);
+    filaMarco->addWidget(_contenido, 1000);
+    filaMarco->addStretch(1);
+    auto* desplazable = new QScrollArea;
+    desplazable->setObjectName(QStringLiteral("remitoDetalle"));
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    desplazable->setWidget(marco);
+    _vista = new VistaDeDatos(desplazable);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(new PaginaPropia(container, {.title = QStringLiteral("Detalle de remito"), .body = _vista}, this));
+
+    _remitoSub = container.listen(remitoDetailProvider(_remitoId), this, [this] { _mostrar(); });
+    _sesionSub = container.listen(authControllerProvider, this, [this] { _mostrar(); });
+    _mostrar();
+}
+
+bool RemitoDetailScreen::_permite(const QString& permiso) const
+{
+    const UserModel* user = usuarioDe(_container.read(authControllerProvider)->state());
+    return user && user->hasPermission(permiso);
+}
+
+void RemitoDetailScreen::_mostrar()
+{
+    const auto estado = _container.read(remitoDetailProvider(_remitoId))->state();
+    const bool conRemito = _vista->mostrar(estado);
+    const bool vigente = conRemito && estado.value->estaVigente();
+    _convertir->setVisible(vigente && _permite(kVender));
+    _anularBoton->setVisible(vigente && _permite(kDevolver));
+    if (!conRemito)
+        return;
+    const RemitoModel& r = *estado.value;
+    _remito = r;
+
+    delete _detalle;
+    _detalle = new QWidget(_contenido);
+    auto* columna = new QVBoxLayout(_detalle);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(6);
+    auto* filaTitulo = new QHBoxLayout;
+    filaTitulo->setSpacing(12);
+    auto* titulo = texto(RemitoListItem::titulo(r), _detalle, 24, QFont::Bold);
+    titulo->setObjectName(QStringLiteral("remitoTitulo"));
+    titulo->setWordWrap(false);
+    filaTitulo->addWidget(titulo);
+    filaTitulo->addStretch();
+    auto* chip = new QLabel(RemitoModel::etiquetaEstado(r.estado), _detalle);
+    chip->setObjectName(QStringLiteral("estadoChip"));
+    chip->setFont(AppTheme::font(13, QFont::DemiBold));
+    chip->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 12px; padding: 3px 12px;")
+                            .arg(QColor::fromRgba(RemitoModel::colorDeChip(r.estado)).name()));
+    filaTitulo->addWidget(chip);
+    columna->addLayout(filaTitulo);
+    const QString fecha = r.createdAt ? RemitoListItem::fecha(r) : QString();
+    auto* cuando = texto(fecha, _detalle, 14, QFont::Normal, AppColors::grey600);
+    cuando->setObjectName(QStringLiteral("remitoFecha"));
+    columna->addWidget(cuando);
+    if (r.clienteNombre) {
+        auto* cliente = texto(QStringLiteral("Cliente: ") + *r.clienteNombre, _detalle);
+        cliente->setObjectName(QStringLiteral("remitoCliente"));
+        columna->addWidget(cliente);
+    }
+    if (r.vendedorNombre)
+        columna->addWidget(texto(QStringLiteral("Cargado por: ") + *r.vendedorNombre, _detalle));
+    if (r.estaAnulado() && r.motivoAnulacion) {
+        auto* motivo = texto(QStringLiteral("Motivo de anulación: ") + *r.motivoAnulacion, _detalle, 15, QFont::Normal, kRojo);
+        motivo->setObjectName(QStringLiteral("motivoAnulacion"));
+        columna->addWidget(motivo);
+    }
+    columna->addWidget(crearDivisor(_detalle));
+    auto* encabezado = texto(QStringLiteral("Artículos"), _detalle, 17, QFont::Bold);
+    encabezado->setContentsMargins(0, 8, 0, 4);
+    columna->addWidget(encabezado);
+    for (const RemitoItemModel& l : r.items.value_or(QList<RemitoItemModel>())) {
+        auto* linea = fila(l.articuloDescripcion, QString::number(l.cantidad) + QStringLiteral(" x ") + montoSimple(l.precioUnitario),
+                           montoSimple(l.subtotal), _detalle);
+        linea->setObjectName(QStringLiteral("lineaDeRemito"));
+        columna->addWidget(linea);
+    }
+    columna->addWidget(crearDivisor(_detalle));
+    auto* total = fila(QStringLiteral("Total"), {}, montoSimple(r.total), _detalle, true);
+    total->setObjectName(QStringLiteral("remitoTotal"));
+    columna->addWidget(total);
+    _columna->insertWidget(0, _detalle);
+}
+
+QCoro::Task<void> RemitoDetailScreen::_convertirAVenta()
+{
+    // A double click asks once.
+    if (_ocupada->ocupado() || _preguntando || !_remito)
+        co_return;
+    const RemitoModel remito = *_remito;
+    QPointer<RemitoDetailScreen> self(this);
+    QPointer<ConvertirRemitoDialog> dialogo = new ConvertirRemitoDialog(window());
+    _preguntando = true;
+    const int resultado = co_await mostrarDialogo(dialogo);
+    if (self)
+        _preguntando = false;
+    const QString forma = dialogo && resultado == QDialog::Accepted ? dialogo->forma() : QString();
+    delete dialogo.data();
+    if (!self || forma.isEmpty())
+        co_return;
+    if (forma == QLatin1String("cuenta_corriente") && !remito.clienteNombre) {
+        SnackBar::show(this, kSinClienteParaCuenta);
+        co_return;
+    }
+    auto repo = _container.read(remitosRepositoryProvider);
+    ProviderContainer* container = &_container;
+    const QString id = _remitoId;
+    auto venta = std::make_shared<std::optional<VentaModel>>();
+    auto accion = [repo, id, forma, venta]() -> QCoro::Task<void> {
+        auto pedido = repo->convertirAVenta(id, forma);
+        *venta = co_await std::move(pedido);
+    };
+    auto ejecucion = _ocupada->ejecutar(accion, QStringLiteral("No se pudo convertir: "));
+    co_await std::move(ejecucion);
+    if (!*venta)
+        co_return;
+    container->invalidate(remitoDetailProvider(id));
+    container->invalidate(remitosListProvider);
+    container->invalidate(ventasListProvider);
+    if (!self)
+        co_return;
+    // The note is now a sale: its page takes this one's place, so going back lands on the list.
+    if (Navigator* nav = Navigator::of(this); nav && nav->isOnTop(this))
+        nav->replace(new VentaDetailScreen(*container, (*venta)->id));
+}
+
+QCoro::Task<void> RemitoDetailScreen::_anular()
+{
+    if (_ocupada->ocupado() || _preguntando || !_remito)
+        co_return;
+    QPointer<RemitoDetailScreen> self(this);
+    QPointer<AnularRemitoDialog> dialogo = new AnularRemitoDialog(window());
+    _preguntando = true;
+    const int resultado = co_await mostrarDialogo(dialogo);
+    if (self)
+        _preguntando = false;
+    const QString motivo = dialogo && resultado == QDialog::Accepted ? dialogo->motivo() : QString();
+    delete dialogo.data();
+    if (!self || motivo.isEmpty())
+        co_return;
+    auto repo = _container.read(remitosRepositoryProvider);
+    ProviderContainer* container = &_container;
+    const QString id = _remitoId;
+    auto anulado = std::make_shared<bool>(false);
+    auto accion = [repo, id, motivo, anulado]() -> QCoro::Task<void> {
+        auto pedido = repo->anular(id, motivo);
+        co_await std::move(pedido);
+        *anulado = true;
+    };
+    auto ejecucion = _ocupada->ejecutar(accion, QStringLiteral("No se pudo anular: "));
+    co_await std::move(ejecucion);
+    if (!*anulado)
+        co_return;
+    container->invalidate(remitoDetailProvider(id));
+    container->invalidate(remitosListProvider);
+}
