@@ -291,7 +291,7 @@ void ClienteDetailScreen::_mostrarCuenta()
     const auto& cuenta = *estado.value;
     _saldo->setText(QStringLiteral("Saldo: ") + montoSimple(cuenta.saldo));
     _saldo->setFont(AppTheme::font(20, QFont::Bold));
-    _saldo->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colorDeSaldo(cuenta.saldo, cuenta.limite)).name()));
+    _saldo->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QColor::fromRgba(colorDeSaldo(cuenta.saldo, cuenta.limite)).name()));
     _limite->setVisible(cuenta.limite.has_value());
     if (cuenta.limite)
         _limite->setText(QStringLiteral("(límite ") + montoSimple(*cuenta.limite) + QStringLiteral(")"));
