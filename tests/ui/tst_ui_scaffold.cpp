@@ -93,11 +93,11 @@ private slots:
         QCOMPARE(nav->top(), caja);
         QCOMPARE(nav->depth(), 2);
 
-        QTest::mouseClick(tile(caja, QStringLiteral("sidebarTile_clientes")), Qt::LeftButton);
-        QTRY_VERIFY(pendiente(nav->top()) && pendiente(nav->top())->section() == AppSection::clientes);
+        QTest::mouseClick(tile(caja, QStringLiteral("sidebarTile_proveedores")), Qt::LeftButton);
+        QTRY_VERIFY(pendiente(nav->top()) && pendiente(nav->top())->section() == AppSection::proveedores);
         QCOMPARE(nav->depth(), 2);
         QTRY_VERIFY(sidebarOf(nav->top())->isVisible());
-        QVERIFY(tile(nav->top(), QStringLiteral("sidebarTile_clientes"))->isCurrent());
+        QVERIFY(tile(nav->top(), QStringLiteral("sidebarTile_proveedores"))->isCurrent());
 
         // "Volver" returns to what lay below the replaced screen.
         auto* volver = nav->top()->findChild<QToolButton*>(QStringLiteral("volverButton"));
