@@ -4,6 +4,7 @@
 #include "core/navigation/app_sidebar.h"
 #include "core/theme/app_theme.h"
 #include "screens/articulos/articulos_list_screen.h"
+#include "screens/clientes/clientes_list_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
 #include "ui_sesion.h"
@@ -137,6 +138,9 @@ private slots:
         // "Artículos" opens its real screen.
         QTest::mouseClick(tiles[1], Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<ArticulosListScreen*>(app.navigator()->top()));
+        // So does "Clientes".
+        QTest::mouseClick(tile(app.navigator()->top(), QStringLiteral("sidebarTile_clientes")), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ClientesListScreen*>(app.navigator()->top()));
         QTest::mouseClick(tile(app.navigator()->top(), QStringLiteral("sidebarTile_inicio")), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<HomeScreen*>(app.navigator()->top()));
         QCOMPARE(app.navigator()->depth(), 1);
