@@ -20,6 +20,8 @@ struct ClienteModel {
     qint64 porcentajeDescuento = 0;
     bool activo = true;
     std::optional<qint64> limiteCuentaCorriente; // cents; none = no limit
+    // Only on this device: created without a connection and not yet synchronised.
+    bool pendienteSync = false;
 
     // Throws FormatoError when a member is missing or has the wrong type.
     static ClienteModel fromJson(const Json& j);

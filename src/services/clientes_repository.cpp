@@ -4,11 +4,81 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
+namespace {
+// The user's text matched literally: % and _ are not wildcards here.
+QString patronLike(const QString& texto)
+{
+    QString escapado = texto;
+    escapado.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escapado.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escapado.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escapado + QLatin1Char('%');
+}
+
+ClienteModel deFilaLocal(const LocalCliente& f)
+{
+    ClienteModel c;
+    c.id = f.id;
+    c.nombre = f.nombre;
+    c.dniCuit = f.dniCuit;
+    c.condicionIva = f.condicionIva;
+    c.direccion = f.direccion;
+    c.telefono = f.telefono;
+    c.email = f.email;
+    c.zona = f.zona;
+    c.porcentajeDescuento = f.porcentajeDescuento;
+    c.activo = f.activo;
+    c.limiteCuentaCorriente = f.limiteCuentaCorriente;
+    c.pendienteSync = f.pendienteSync;
+    return c;
+}
+} // namespace
+
 QCoro::Task<PaginatedResponse<ClienteModel>> ClientesRepository::listar(std::optional<QString> search)
 {
-    auto pedido = _api->listar(std::move(search));
-    const ApiResponse r = co_await std::move(pedido);
-    co_return PaginatedResponse<ClienteModel>::fromJson(r.data, &ClienteModel::fromJson);
+    std::optional<PaginatedResponse<ClienteModel>> pagina;
+    try {
+        auto pedido = _api->listar(search);
+        const ApiResponse r = co_await std::move(pedido);
+        pagina = PaginatedResponse<ClienteModel>::fromJson(r.data, &ClienteModel::fromJson);
+    } catch (const RequestError& e) {
+        if (e.hasResponse())
+            throw;
+    }
+    const bool enLinea = pagina.has_value();
+    auto consulta = _locales(search, enLinea);
+    const std::vector<LocalCliente> filas = co_await std::move(consulta);
+    if (!pagina) {
+        pagina.emplace();
+        pagina->currentPage = 1;
+        pagina->lastPage = 1;
+    }
+    // The server does not know the pending ones yet; once it does, its row wins.
+    QList<ClienteModel> pendientes;
+    for (const auto& f : filas) {
+        const bool yaEsta = std::any_of(pagina->data.cbegin(), pagina->data.cend(), [&f](const ClienteModel& c) { return c.id == f.id; });
+        if (enLinea && yaEsta)
+            continue;
+        pendientes.append(deFilaLocal(f));
+    }
+    pagina->data = pendientes + pagina->data;
+    co_return *pagina;
+}
+
+QCoro::Task<std::vector<LocalCliente>> ClientesRepository::_locales(std::optional<QString> search, bool soloPendientes)
+{
+    const QString texto = search ? search->trimmed() : QString();
+    QString donde = soloPendientes ? QStringLiteral("pendiente_sync = 1") : QString();
+    SqlParams valores;
+    if (!texto.isEmpty()) {
+        const QString coincide = QStringLiteral("(nombre LIKE ?1 ESCAPE '\\' OR dni_cuit LIKE ?1 ESCAPE '\\')");
+        donde = donde.isEmpty() ? coincide : donde + QStringLiteral(" AND ") + coincide;
+        valores.push_back(patronLike(texto));
+    }
+    auto filas = _db->select<LocalCliente>(donde, valores, QStringLiteral("nombre"));
+    co_return co_await std::move(filas);
 }
 
 QCoro::Task<ClienteModel> ClientesRepository::ver(QString id)

@@ -22,6 +22,8 @@ public:
     {
     }
 
+    // The server's page, headed by the customers created here and not yet synchronised; without any
+    // answer from the server, the local copy.
     QCoro::Task<PaginatedResponse<ClienteModel>> listar(std::optional<QString> search);
     QCoro::Task<ClienteModel> ver(QString id);
     // `body` as the forms build it ("nombre", "condicion_iva", ...).
@@ -34,6 +36,7 @@ public:
     QCoro::Task<qint64> registrarPago(QString id, QString formaPago, qint64 monto, std::optional<QString> nota);
 
 private:
+    QCoro::Task<std::vector<LocalCliente>> _locales(std::optional<QString> search, bool soloPendientes);
     QCoro::Task<ClienteModel> _crearOffline(Json body);
 
     std::shared_ptr<ClientesApiService> _api;

@@ -38,11 +38,65 @@ private slots:
             QCOMPARE(pedido.query.queryItemValue(u"search"_s), search.toString());
     }
 
-    void listarSinConexionFalla()
+    // Without an answer the local copy is listed, matched on name or id number (literally); with an
+    // answer, customers created here and not yet synchronised head the server's page until it knows them.
+    void listarConClientesLocales_data()
+    {
+        QTest::addColumn<bool>("enLinea");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("sin conexión, todo") << false << QString() << QStringList{"l-ana", "l-beto", "l-pend"};
+        QTest::newRow("sin conexión, por nombre") << false << u"BET"_s << QStringList{"l-beto"};
+        QTest::newRow("sin conexión, por DNI") << false << u"2033"_s << QStringList{"l-pend"};
+        QTest::newRow("sin conexión, % literal") << false << u"%"_s << QStringList{};
+        QTest::newRow("en línea, pendiente primero") << true << QString() << QStringList{"l-pend", "s1"};
+        QTest::newRow("en línea, pendiente que no coincide") << true << u"ana"_s << QStringList{"s1"};
+    }
+    void listarConClientesLocales()
+    {
+        QFETCH(bool, enLinea);
+        QFETCH(QString, search);
+        QFETCH(QStringList, ids);
+        CatalogFixture f;
+        f.server.on("GET", u"/clientes"_s,
+                    enLinea ? FakeAnswer::json(pagina({clienteJson("s1", "Ana del servidor")})) : FakeAnswer::closeConnection());
+        const auto local = [&f](const char* id, const char* nombre, std::optional<QString> dni, bool pendiente) {
+            LocalClientesCompanion fila;
+            fila.condicionIva = u"consumidor_final"_s;
+            fila.dniCuit = dni;
+            fila.pendienteSync = pendiente;
+            await(f.db->insert(LocalClientesCompanion::insert(QString::fromLatin1(id), QString::fromUtf8(nombre), fila)));
+        };
+        local("l-ana", "Ana Local", std::nullopt, false);
+        local("l-beto", "Beto", std::nullopt, false);
+        local("l-pend", "Carla", u"20334445556"_s, true);
+        const auto lista = await(f.clientes.listar(search.isEmpty() ? std::nullopt : std::optional(search)));
+        QStringList obtenidos;
+        for (const auto& c : lista.data) {
+            obtenidos.append(c.id);
+            QCOMPARE(c.pendienteSync, c.id == u"l-pend"_s);
+        }
+        QCOMPARE(obtenidos, ids);
+    }
+
+    void listarConRespuestaDeErrorFalla()
     {
         CatalogFixture f;
-        f.server.on("GET", u"/clientes"_s, FakeAnswer::closeConnection());
-        QVERIFY(!settle(f.clientes.listar(u"ana"_s)).failure<RequestError>()->hasResponse());
+        f.server.on("GET", u"/clientes"_s, FakeAnswer::json(500, Json{{"message", "Caído"}}));
+        QVERIFY(settle(f.clientes.listar(std::nullopt)).failure<RequestError>()->hasResponse());
+    }
+
+    void listarNoRepiteElPendienteQueElServidorYaConoce()
+    {
+        CatalogFixture f;
+        f.server.on("GET", u"/clientes"_s, FakeAnswer::json(pagina({clienteJson("l-pend", "Carla")})));
+        LocalClientesCompanion fila;
+        fila.condicionIva = u"consumidor_final"_s;
+        fila.pendienteSync = true;
+        await(f.db->insert(LocalClientesCompanion::insert(u"l-pend"_s, u"Carla"_s, fila)));
+        const auto lista = await(f.clientes.listar(std::nullopt));
+        QCOMPARE(lista.data.size(), 1);
+        QVERIFY(!lista.data[0].pendienteSync);
     }
 
     void crearEnLinea()

@@ -4,6 +4,7 @@
 #include "core/navigation/app_sidebar.h"
 #include "core/theme/app_theme.h"
 #include "screens/articulos/articulos_list_screen.h"
+#include "screens/clientes/clientes_list_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
 #include "ui_sesion.h"
@@ -93,11 +94,11 @@ private slots:
         QCOMPARE(nav->top(), caja);
         QCOMPARE(nav->depth(), 2);
 
-        QTest::mouseClick(tile(caja, QStringLiteral("sidebarTile_clientes")), Qt::LeftButton);
-        QTRY_VERIFY(pendiente(nav->top()) && pendiente(nav->top())->section() == AppSection::clientes);
+        QTest::mouseClick(tile(caja, QStringLiteral("sidebarTile_proveedores")), Qt::LeftButton);
+        QTRY_VERIFY(pendiente(nav->top()) && pendiente(nav->top())->section() == AppSection::proveedores);
         QCOMPARE(nav->depth(), 2);
         QTRY_VERIFY(sidebarOf(nav->top())->isVisible());
-        QVERIFY(tile(nav->top(), QStringLiteral("sidebarTile_clientes"))->isCurrent());
+        QVERIFY(tile(nav->top(), QStringLiteral("sidebarTile_proveedores"))->isCurrent());
 
         // "Volver" returns to what lay below the replaced screen.
         auto* volver = nav->top()->findChild<QToolButton*>(QStringLiteral("volverButton"));
@@ -137,6 +138,9 @@ private slots:
         // "Artículos" opens its real screen.
         QTest::mouseClick(tiles[1], Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<ArticulosListScreen*>(app.navigator()->top()));
+        // So does "Clientes".
+        QTest::mouseClick(tile(app.navigator()->top(), QStringLiteral("sidebarTile_clientes")), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ClientesListScreen*>(app.navigator()->top()));
         QTest::mouseClick(tile(app.navigator()->top(), QStringLiteral("sidebarTile_inicio")), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<HomeScreen*>(app.navigator()->top()));
         QCOMPARE(app.navigator()->depth(), 1);

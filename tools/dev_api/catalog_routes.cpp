@@ -53,14 +53,6 @@ std::optional<QHttpServerResponse> articuloInvalido(Negocio& n, const Json& body
     return std::nullopt;
 }
 
-qint64 saldo(const Cliente& c)
-{
-    qint64 s = 0;
-    for (const auto& m : c.cuenta)
-        s += m.monto;
-    return s;
-}
-
 } // namespace
 
 void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
@@ -159,99 +151,5 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      if (const qint64 inicial = http::integer(body, "stock_inicial").value_or(0))
                          moverStock(c, c.articulos.last(), inicial, QStringLiteral("stock inicial"), std::nullopt);
                      return http::json(articuloJson(c.articulos.last()), 201);
-                 }));
-
-    // ---- customers ----
-    server.route("/api/clientes/<arg>/cuenta-corriente", Method::Get,
-                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
-                     Cliente* cl = c.cliente(id);
-                     if (!cl)
-                         return noEncontrado();
-                     Json movimientos = Json::array();
-                     for (auto it = cl->cuenta.crbegin(); it != cl->cuenta.crend(); ++it)
-                         movimientos.push_back({{"id", it->id.toStdString()}, {"tipo", it->tipo.toStdString()}, {"monto", it->monto},
-                                                {"created_at", iso(it->creado).toStdString()}, {"usuario", {{"name", "Demo"}}},
-                                                {"nota", http::of(it->nota)}});
-                     return http::json(Json{{"saldo", saldo(*cl)},
-                                            {"limite", cl->datos["limite_cuenta_corriente"]},
-                                            {"movimientos", pagina(movimientos)}});
-                 }));
-    server.route("/api/clientes/<arg>/estadisticas", Method::Get,
-                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
-                     Cliente* cl = c.cliente(id);
-                     if (!cl)
-                         return noEncontrado();
-                     qint64 compras = 0;
-                     for (const auto& m : cl->cuenta)
-                         if (m.tipo == QLatin1String("venta"))
-                             compras += m.monto;
-                     const Json cero{{"total", 0}, {"cantidad", 0}};
-                     return http::json(Json{{"hoy", cero}, {"mes", {{"total", compras}, {"cantidad", compras ? 1 : 0}}},
-                                            {"anio", {{"total", compras}, {"cantidad", compras ? 1 : 0}}}});
-                 }));
-    server.route("/api/clientes/<arg>/ventas", Method::Get,
-                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
-                     if (!c.cliente(id))
-                         return noEncontrado();
-                     Json ventas = Json::array();
-                     for (auto it = c.ventas.crbegin(); it != c.ventas.crend(); ++it)
-                         if (it->datos["cliente_id"] == id.toStdString())
-                             ventas.push_back(it->datos);
-                     return http::json(pagina(ventas));
-                 }));
-    server.route("/api/clientes/<arg>/pagos", Method::Post,
-                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
-                     Cliente* cl = c.cliente(id);
-                     if (!cl)
-                         return noEncontrado();
-                     const auto body = http::body(request);
-                     const auto monto = body ? http::integer(*body, "monto") : std::nullopt;
-                     if (!monto || *monto <= 0)
-                         return http::invalid({{"monto", QStringLiteral("Ingresá un monto mayor a cero.")}});
-                     cl->cuenta.append({c.nuevoId("cc-"), QStringLiteral("pago"), -*monto,
-                                        http::raw(*body, "nota"), QDateTime::currentDateTimeUtc()});
-                     return http::json(Json{{"saldo", saldo(*cl)}});
-                 }));
-    server.route("/api/clientes/<arg>", Method::Get, negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
-                     Cliente* cl = c.cliente(id);
-                     return cl ? http::json(cl->datos) : noEncontrado();
-                 }));
-    server.route("/api/clientes/<arg>", Method::Put,
-                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
-                     Cliente* cl = c.cliente(id);
-                     if (!cl)
-                         return noEncontrado();
-                     const auto body = http::body(request);
-                     if (!body)
-                         return http::noJson();
-                     aplicarCliente(*cl, *body);
-                     return http::json(cl->datos);
-                 }));
-    server.route("/api/clientes", Method::Get, negocios.conNegocio([](Negocio& c, const QHttpServerRequest& request) {
-                     const QString search = request.query().queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
-                     Json items = Json::array();
-                     for (const auto& cl : c.clientes)
-                         if (search.isEmpty() || contiene(cl.datos, "nombre", search) || contiene(cl.datos, "dni_cuit", search))
-                             items.push_back(cl.datos);
-                     return http::json(pagina(items));
-                 }));
-    server.route("/api/clientes", Method::Post, negocios.conCuerpo([](Negocio& c, const Json& body) {
-                     if (!http::text(body, "nombre"))
-                         return http::invalid({{"nombre", QStringLiteral("El nombre es obligatorio.")}});
-                     // A customer created offline keeps the id the device gave it.
-                     const auto idCliente = http::text(body, "id");
-                     // Replayed after an answer that never arrived: the customer is already here.
-                     if (idCliente)
-                         if (Cliente* existente = c.cliente(*idCliente))
-                             return http::json(existente->datos, 201);
-                     Cliente nuevo;
-                     nuevo.datos = Json{{"id", (idCliente ? *idCliente : c.nuevoId("cli-")).toStdString()},
-                                        {"condicion_iva", "consumidor_final"},
-                                        {"porcentaje_descuento", 0},
-                                        {"activo", true},
-                                        {"limite_cuenta_corriente", nullptr}};
-                     aplicarCliente(nuevo, body);
-                     c.clientes.append(nuevo);
-                     return http::json(nuevo.datos, 201);
                  }));
 }

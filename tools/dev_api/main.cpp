@@ -7,6 +7,7 @@
 #include "caja_routes.h"
 #include "dispositivos_routes.h"
 #include "catalog_routes.h"
+#include "clientes_routes.h"
 #include "demo_shop.h"
 #include "gates_routes.h"
 #include "mercadopago_routes.h"
@@ -90,6 +91,7 @@ int main(int argc, char* argv[])
     registerNotificacionesRoutes(server, negocios);
     registerArticulosListadoRoutes(server, negocios);
     registerCatalogRoutes(server, negocios);
+    registerClientesRoutes(server, negocios);
     registerSyncRoutes(server, negocios);
     registerCajaRoutes(server, negocios);
     registerDispositivosRoutes(server, negocios, shop);

@@ -1,6 +1,7 @@
 #include "core/navigation/app_section.h"
 
 #include "models/user_model.h"
+#include "screens/clientes/clientes_list_screen.h"
 #include "screens/articulos/articulos_list_screen.h"
 #include "screens/caja/caja_screen.h"
 #include "screens/notas_credito/notas_credito_list_screen.h"
@@ -38,6 +39,8 @@ std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
         return [](ProviderContainer& c) -> QWidget* { return new PresupuestosListScreen(c); };
     if (s == AppSection::remitos)
         return [](ProviderContainer& c) -> QWidget* { return new RemitosListScreen(c); };
+    if (s == AppSection::clientes)
+        return [](ProviderContainer& c) -> QWidget* { return new ClientesListScreen(c); };
     if (s == AppSection::notasCredito)
         return [](ProviderContainer& c) -> QWidget* { return new NotasCreditoListScreen(c); };
     return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };
