@@ -8,6 +8,7 @@
 #include "screens/clientes/cliente_form_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
 #include "screens/clientes/widgets/cliente_list_item.h"
+#include "providers/sync_providers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,35 @@ private slots:
         l.filas()->setCurrentIndex(l.filas()->model()->index(0, 0));
         emit l.filas()->filaElegida(0);
         QTRY_VERIFY(qobject_cast<ClienteDetailScreen*>(l.nav()->top()));
+    }
+
+    // Once a synchronisation has sent the customer made offline, the list drops its pending mark by itself.
+    void laSincronizacionQuitaLaMarca()
+    {
+        Lista l;
+        l.server.on("GET", u"/clientes"_s, FakeAnswer::closeConnection());
+        l.server.on("POST", u"/clientes"_s, FakeAnswer::closeConnection());
+        QVERIFY(l.ingresarCliente());
+        const ClienteModel creado =
+            await(l.container.read(clientesRepositoryProvider)->crear(Json{{"nombre", "Carla"}, {"condicion_iva", "consumidor_final"}}));
+        l.pantalla = l.abrir(new ClientesListScreen(l.container));
+        QTRY_COMPARE(l.filas()->model()->rowCount(), 1);
+        const auto* modelo = static_cast<const ModeloDeFilas<ClienteModel>*>(l.filas()->model());
+        QVERIFY(modelo->at(0).pendienteSync);
+
+        const Json carla{{"id", creado.id.toStdString()}, {"nombre", "Carla"}, {"condicion_iva", "consumidor_final"}};
+        l.server.on("POST", u"/clientes"_s, FakeAnswer::json(201, carla));
+        l.server.on("GET", u"/clientes"_s, FakeAnswer::json(pagina(Json::array({carla}))));
+        l.server.on("GET", u"/sync/pull"_s, FakeAnswer::json(Json{{"server_time", "t1"}}));
+        const int lecturas = l.server.count("GET", u"/clientes"_s);
+        auto sync = l.container.read(syncControllerProvider);
+        // The scheduler's own first run may still be under way; then this one follows it.
+        QTRY_VERIFY(sync->state().estado != SyncEstado::sincronizando);
+        await(sync->sincronizar());
+        QCOMPARE(sync->state().estado, SyncEstado::sincronizado);
+        QTRY_VERIFY(l.server.count("GET", u"/clientes"_s) > lecturas);
+        QTRY_VERIFY(!modelo->at(0).pendienteSync);
+        QCOMPARE(modelo->rowCount(), 1);
     }
 
     void botonNuevoSegunPermiso_data()

@@ -10,6 +10,7 @@
 #include "core/widgets/vista_de_datos.h"
 #include "providers/auth_providers.h"
 #include "providers/clientes_providers.h"
+#include "providers/sync_providers.h"
 #include "screens/clientes/cliente_detail_screen.h"
 #include "screens/clientes/cliente_form_screen.h"
 #include "screens/clientes/widgets/cliente_list_item.h"
@@ -21,6 +22,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ClientesListScreen::ClientesListScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), _container(container)
 {
@@ -92,6 +94,14 @@ ClientesListScreen::ClientesListScreen(ProviderContainer& container, QWidget* pa
 
     _sesion = container.listen(authControllerProvider, this, [this] { _seguirSesion(); });
     _lista = container.listen(clientesListProvider, this, [this] { _mostrar(); });
+    // A finished synchronisation may have sent customers shown as pending: read the list again.
+    _sync = container.listen(syncControllerProvider, this, [this] {
+        if (_container.read(syncControllerProvider)->state().estado != SyncEstado::sincronizado)
+            return;
+        const auto estado = _container.read(clientesListProvider)->state();
+        if (estado.value && std::ranges::any_of(estado.value->data, &ClienteModel::pendienteSync))
+            _container.refresh(clientesListProvider);
+    });
     _seguirSesion();
     _mostrar();
 }

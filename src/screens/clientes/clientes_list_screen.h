@@ -29,6 +29,7 @@ private:
     ProviderContainer& _container;
     ProviderSubscription _lista;
     ProviderSubscription _sesion;
+    ProviderSubscription _sync;
     CampoBusqueda* _buscar;
     VistaDeDatos* _vista;
     QStackedWidget* _caras;
