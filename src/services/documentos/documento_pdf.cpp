@@ -172,14 +172,23 @@ Bloque caja(Bloque contenido, Marco m)
                 return m.arriba + m.abajo + contenido.alto(l, ancho - m.izquierda - m.derecha);
             },
             [contenido, m](QPainter& p, const Lienzo& l, const QRectF& r) {
-                if (m.fondo.alpha() > 0)
-                    p.fillRect(r, m.fondo);
+                if (m.fondo.alpha() > 0) {
+                    if (m.radio > 0) {
+                        p.save();
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(m.fondo);
+                        p.drawRoundedRect(r, m.radio, m.radio);
+                        p.restore();
+                    } else {
+                        p.fillRect(r, m.fondo);
+                    }
+                }
                 if (m.grosorBorde > 0 && m.borde.alpha() > 0) {
                     p.save();
                     p.setPen(QPen(m.borde, m.grosorBorde));
                     p.setBrush(Qt::NoBrush);
                     const double medio = m.grosorBorde / 2;
-                    p.drawRect(r.adjusted(medio, medio, -medio, -medio));
+                    p.drawRoundedRect(r.adjusted(medio, medio, -medio, -medio), m.radio, m.radio);
                     p.restore();
                 }
                 const QRectF dentro = r.adjusted(m.izquierda, m.arriba, -m.derecha, -m.abajo);
@@ -206,6 +215,20 @@ Bloque alineado(Bloque contenido, double ancho, Qt::Alignment lado)
             [contenido, colocar](QPainter& p, const Lienzo& l, const QRectF& r) { contenido.pintar(p, l, colocar(r)); }};
 }
 
+Bloque imagen(const QImage& imagen, double ancho, double alto)
+{
+    if (imagen.isNull())
+        return nada();
+    const QSizeF tamano = QSizeF(imagen.size()).scaled(QSizeF(ancho, alto), Qt::KeepAspectRatio);
+    return {[tamano](const Lienzo&, double) { return tamano.height(); },
+            [imagen, tamano](QPainter& p, const Lienzo&, const QRectF& r) {
+                p.save();
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(QRectF(r.topLeft(), tamano), imagen);
+                p.restore();
+            }};
+}
+
 Bloque qr(const QString& texto, double lado, QColor color)
 {
     const auto matriz = std::make_shared<MatrizQr>(MatrizQr::codificar(texto.toUtf8()));
@@ -219,8 +242,9 @@ void pintar(QPagedPaintDevice& dispositivo, const Documento& doc)
 {
     const Lienzo lienzo(&dispositivo);
     const double ancho = doc.anchoPagina - 2 * doc.margen;
+    auto pieDe = [&doc](int pagina, int paginas) { return doc.piePaginado ? doc.piePaginado(pagina, paginas) : doc.pie; };
     const double altoEncabezado = doc.encabezado.alto(lienzo, ancho);
-    const double altoPie = doc.pie.alto(lienzo, ancho);
+    const double altoPie = pieDe(1, 1).alto(lienzo, ancho);
     double altoPagina = 0;
     if (doc.altoPagina) {
         altoPagina = *doc.altoPagina;
@@ -231,6 +255,52 @@ void pintar(QPagedPaintDevice& dispositivo, const Documento& doc)
     }
     prepararPagina(dispositivo, doc.anchoPagina, altoPagina);
 
+    const double arriba = doc.margen + altoEncabezado;
+    const double abajo = altoPagina - doc.margen - altoPie;
+    // Lays the body out page by page; with a painter it also paints. The first pass, without one,
+    // counts the pages that the footers name.
+    auto recorrer = [&](QPainter* p, int paginas) {
+        int pagina = 1;
+        auto empezarPagina = [&] {
+            if (!p)
+                return;
+            doc.encabezado.pintar(*p, lienzo, QRectF(doc.margen, doc.margen, ancho, altoEncabezado));
+            pieDe(pagina, paginas).pintar(*p, lienzo, QRectF(doc.margen, abajo, ancho, altoPie));
+        };
+        empezarPagina();
+        double y = arriba;
+        const Bloque* encabezadoPintado = nullptr;
+        for (const Elemento& e : doc.cuerpo) {
+            const double h = e.bloque.alto(lienzo, ancho);
+            const double hEncabezado = e.encabezadoDeTabla && encabezadoPintado != e.encabezadoDeTabla.get()
+                                           ? e.encabezadoDeTabla->alto(lienzo, ancho)
+                                           : 0;
+            // An element that would cross the footer starts a new page, unless the page is still empty.
+            if (doc.altoPagina && y + hEncabezado + h > abajo + 0.01 && y > arriba) {
+                ++pagina;
+                if (p)
+                    dispositivo.newPage();
+                empezarPagina();
+                y = arriba;
+                encabezadoPintado = nullptr;
+            }
+            if (e.encabezadoDeTabla && encabezadoPintado != e.encabezadoDeTabla.get()) {
+                const double he = e.encabezadoDeTabla->alto(lienzo, ancho);
+                if (p)
+                    e.encabezadoDeTabla->pintar(*p, lienzo, QRectF(doc.margen, y, ancho, he));
+                y += he;
+                encabezadoPintado = e.encabezadoDeTabla.get();
+            } else if (!e.encabezadoDeTabla) {
+                encabezadoPintado = nullptr;
+            }
+            if (p)
+                e.bloque.pintar(*p, lienzo, QRectF(doc.margen, y, ancho, h));
+            y += h;
+        }
+        return pagina;
+    };
+    const int paginas = doc.piePaginado ? recorrer(nullptr, 0) : 1;
+
     QPainter p;
     if (!p.begin(&dispositivo))
         throw std::runtime_error("No se pudo preparar el documento.");
@@ -238,39 +308,7 @@ void pintar(QPagedPaintDevice& dispositivo, const Documento& doc)
     const double escala = dispositivo.logicalDpiX() / 72.0;
     p.scale(escala, escala);
     p.setRenderHint(QPainter::Antialiasing);
-
-    const double arriba = doc.margen + altoEncabezado;
-    const double abajo = altoPagina - doc.margen - altoPie;
-    auto empezarPagina = [&] {
-        doc.encabezado.pintar(p, lienzo, QRectF(doc.margen, doc.margen, ancho, altoEncabezado));
-        doc.pie.pintar(p, lienzo, QRectF(doc.margen, abajo, ancho, altoPie));
-    };
-    empezarPagina();
-    double y = arriba;
-    const Bloque* encabezadoPintado = nullptr;
-    for (const Elemento& e : doc.cuerpo) {
-        const double h = e.bloque.alto(lienzo, ancho);
-        const double hEncabezado = e.encabezadoDeTabla && encabezadoPintado != e.encabezadoDeTabla.get()
-                                       ? e.encabezadoDeTabla->alto(lienzo, ancho)
-                                       : 0;
-        // An element that would cross the footer starts a new page, unless the page is still empty.
-        if (doc.altoPagina && y + hEncabezado + h > abajo + 0.01 && y > arriba) {
-            dispositivo.newPage();
-            empezarPagina();
-            y = arriba;
-            encabezadoPintado = nullptr;
-        }
-        if (e.encabezadoDeTabla && encabezadoPintado != e.encabezadoDeTabla.get()) {
-            const double he = e.encabezadoDeTabla->alto(lienzo, ancho);
-            e.encabezadoDeTabla->pintar(p, lienzo, QRectF(doc.margen, y, ancho, he));
-            y += he;
-            encabezadoPintado = e.encabezadoDeTabla.get();
-        } else if (!e.encabezadoDeTabla) {
-            encabezadoPintado = nullptr;
-        }
-        e.bloque.pintar(p, lienzo, QRectF(doc.margen, y, ancho, h));
-        y += h;
-    }
+    recorrer(&p, paginas);
     p.end();
 }
 

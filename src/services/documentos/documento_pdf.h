@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDate>
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -60,6 +61,7 @@ struct Marco {
     QColor borde = Qt::transparent;
     double grosorBorde = 0;
     QColor fondo = Qt::transparent;
+    double radio = 0; // rounded corners of the background and border
 
     static Marco parejo(double relleno) { return {relleno, relleno, relleno, relleno}; }
 };
@@ -78,6 +80,8 @@ Bloque alineado(Bloque contenido, double ancho, Qt::Alignment lado);
 // A square QR code of `lado` points, drawn as vectors. Throws std::runtime_error when the text
 // does not fit in a code.
 Bloque qr(const QString& texto, double lado, QColor color = Qt::black);
+// A picture fitted (aspect kept) into `ancho` × `alto` at the left; as tall as the fitted picture.
+Bloque imagen(const QImage& imagen, double ancho, double alto);
 Bloque nada();
 
 // One element of the body. Rows of a table carry the table's header row, which starts every page
@@ -94,6 +98,8 @@ struct Documento {
     double margen = 32;
     Bloque encabezado = nada(); // on every page
     Bloque pie = nada();        // at the bottom of every page
+    // When set, the footer of each page, told its number and the number of pages (instead of `pie`).
+    std::function<Bloque(int pagina, int paginas)> piePaginado;
     QList<Elemento> cuerpo;
 };
 
