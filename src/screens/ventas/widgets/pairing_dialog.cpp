@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 
 PairingDialog::PairingDialog(ProviderContainer& container, QWidget* parent)
-    : QDialog(parent), _container(container), _storage(container.read(secureStorageServiceProvider)),
-      _cliente(new ReverbClient(*container.read(reverbAjustesProvider), this))
+    : DialogoDeEmparejamiento(container, QStringLiteral("No pudimos iniciar el emparejamiento: "),
+                              QStringLiteral("Sesión no válida."), parent)
 {
     setObjectName(QStringLiteral("pairingDialog"));
     setWindowTitle(QStringLiteral("Emparejar celular"));
@@ -32,11 +32,11 @@ PairingDialog::PairingDialog(ProviderContainer& container, QWidget* parent)
     titulo->setFont(AppTheme::font(20, QFont::DemiBold));
     columna->addWidget(titulo);
 
-    _panel = new PanelDeEmparejamiento(
+    auto* panel = new PanelDeEmparejamiento(
         {.yaEmparejado = QStringLiteral("Celular ya emparejado — escaneá y se agrega solo al carrito."),
          .pieDelQr = QStringLiteral("Queda emparejado para todo el día — no hace falta volver a escanear.")},
         this);
-    columna->addWidget(_panel);
+    columna->addWidget(panel);
 
     // The log of scanned codes, shown once it has lines.
     _registro = new QWidget(this);
@@ -52,7 +52,7 @@ PairingDialog::PairingDialog(ProviderContainer& container, QWidget* parent)
     _lista->setStyleSheet(QStringLiteral("QListWidget { border: none; background: transparent; }"));
     registroL->addWidget(_lista);
     _registro->hide();
-    _panel->agregarDebajo(_registro);
+    panel->agregarDebajo(_registro);
 
     auto* acciones = new QHBoxLayout;
     acciones->addStretch();
@@ -64,53 +64,12 @@ PairingDialog::PairingDialog(ProviderContainer& container, QWidget* parent)
     columna->addLayout(acciones);
 
     connect(listo, &QPushButton::clicked, this, &QDialog::accept);
-    connect(_panel, &PanelDeEmparejamiento::usarOtroCelular, this, [this] { sinEsperar(_usarOtroCelular(), this); });
-    connect(_cliente, &ReverbClient::estadoDelCanal, _panel, &PanelDeEmparejamiento::setCanalListo);
-    connect(this, &QDialog::finished, this, [this] {
-        _terminado = true;
-        auto fin = _cliente->desconectar();
-    });
-    sinEsperar(_iniciar(), this);
+    empezar(panel);
 }
 
-PairingDialog::~PairingDialog()
+void PairingDialog::codigoRecibido(const QString& codigo)
 {
-    _terminado = true;
-}
-
-QCoro::Task<void> PairingDialog::_iniciar()
-{
-    QPointer<PairingDialog> self(this);
-    const int inicio = ++_inicio;
-    auto vigente = [&] { return self && _abierto() && _inicio == inicio; };
-    try {
-        auto lecturaToken = _storage->getToken();
-        const std::optional<QString> token = co_await std::move(lecturaToken);
-        if (!token)
-            throw std::runtime_error("Sesión no válida.");
-        if (!vigente())
-            co_return;
-        if (!_sesionesPosRepository)
-            _sesionesPosRepository = _container.read(sesionesPosRepositoryProvider);
-        auto storage = _storage;
-        auto repo = _sesionesPosRepository;
-        auto obtencion = sesionPosVigente(*storage, *repo);
-        const SesionPosVigente sesion = co_await std::move(obtencion);
-        if (!vigente())
-            co_return;
-        _panel->mostrarSesion(sesion.pairingToken, sesion.reutilizada);
-        QPointer<PairingDialog> dialogo(this);
-        auto conexion = _cliente->conectarASesion(
-            [dialogo](const QString& codigo) {
-                if (dialogo)
-                    sinEsperar(dialogo->_onCodigoEscaneado(codigo), dialogo.data());
-            },
-            sesion.id, *token);
-        co_await std::move(conexion);
-    } catch (...) {
-        if (vigente())
-            _panel->mostrarError(QStringLiteral("No pudimos iniciar el emparejamiento: ") + errorText(std::current_exception()));
-    }
+    sinEsperar(_onCodigoEscaneado(codigo), this);
 }
 
 QCoro::Task<void> PairingDialog::_onCodigoEscaneado(QString codigo)
@@ -126,7 +85,7 @@ QCoro::Task<void> PairingDialog::_onCodigoEscaneado(QString codigo)
     } catch (...) {
         fallo = true;
     }
-    if (!self || !_abierto())
+    if (!self || !abierto())
         co_return;
     if (fallo) {
         _anotar(QStringLiteral("✗ ") + codigo + QStringLiteral(" — error al buscar"));
@@ -146,26 +105,13 @@ void PairingDialog::_anotar(const QString& linea)
     _lista->insertItem(0, linea);
     if (_registro->isHidden()) {
         _registro->show();
-        _panel->reajustar();
+        panel()->reajustar();
     }
 }
 
-QCoro::Task<void> PairingDialog::_usarOtroCelular()
+void PairingDialog::alCambiarDeCelular()
 {
-    QPointer<PairingDialog> self(this);
-    auto storage = _storage;
-    auto borrado = storage->deletePairingSession();
-    co_await std::move(borrado);
-    if (!self)
-        co_return;
-    auto desconexion = _cliente->desconectar();
-    co_await std::move(desconexion);
-    if (!self || !_abierto())
-        co_return;
     _log.clear();
     _lista->clear();
     _registro->hide();
-    _panel->mostrarEspera();
-    auto inicio = _iniciar();
-    co_await std::move(inicio);
 }
