@@ -319,7 +319,7 @@ void registerArcaRoutes(QHttpServer& server, Negocios& negocios, ArcaRoutesConfi
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {
                      Registro* venta = n.venta(id);
                      if (!venta)
-                         return http::json(Json{{"message", "No encontrado."}}, 404);
+                         return http::notFound();
                      if (!activa(n))
                          return http::json(Json{{"message", "La factura electrónica no está activada."}}, 422);
                      if (venta->datos.value("estado", "") == "anulada")

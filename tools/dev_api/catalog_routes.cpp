@@ -7,22 +7,6 @@ namespace {
 
 using Method = QHttpServerRequest::Method;
 
-bool contiene(const Json& objeto, const char* clave, const QString& texto)
-{
-    const auto valor = http::raw(objeto, clave);
-    return valor && valor->contains(texto, Qt::CaseInsensitive);
-}
-
-Json pagina(const Json& items)
-{
-    return Json{{"data", items}, {"current_page", 1}, {"last_page", 1}, {"per_page", 50}, {"total", items.size()}};
-}
-
-QHttpServerResponse noEncontrado()
-{
-    return http::json(Json{{"message", "No encontrado."}}, 404);
-}
-
 // The article form's rules, as the server applies them: a create needs a description and a sale
 // price; an update checks what it sends. The first broken rule answers 422.
 std::optional<QHttpServerResponse> articuloInvalido(Negocio& n, const Json& body, const Articulo* editado)
@@ -69,7 +53,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      const auto marca = http::text(body, "marca"), rubro = http::text(body, "rubro");
                      int cambiados = 0;
                      for (auto& a : c.articulos) {
-                         if ((marca && !contiene(a.datos, "marca", *marca)) || (rubro && !contiene(a.datos, "rubro", *rubro)))
+                         if ((marca && !http::contains(a.datos, "marca", *marca)) || (rubro && !http::contains(a.datos, "rubro", *rubro)))
                              continue;
                          Json& precio = a.datos[campo->toStdString()];
                          const qint64 antes = precio.get<qint64>();
@@ -87,13 +71,13 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      if (codigo.startsWith(QLatin1String("779")))
                          return http::json(Json{{"origen", "catalogo"},
                                                 {"sugerencia", {{"descripcion", "Producto sugerido " + codigo.toStdString()}}}});
-                     return noEncontrado();
+                     return http::notFound();
                  }));
     server.route("/api/articulos/<arg>/movimientos", Method::Get,
                  negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      Articulo* a = c.articulo(id);
                      if (!a)
-                         return noEncontrado();
+                         return http::notFound();
                      Json data = Json::array();
                      for (auto it = a->movimientos.crbegin(); it != a->movimientos.crend(); ++it)
                          data.push_back(movimientoStockJson(*it));
@@ -103,7 +87,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                  negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
                      Articulo* a = c.articulo(id);
                      if (!a)
-                         return noEncontrado();
+                         return http::notFound();
                      const auto body = http::body(request);
                      const auto cantidad = body ? http::integer(*body, "cantidad") : std::nullopt;
                      if (!cantidad || *cantidad == 0)
@@ -115,13 +99,13 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                  }));
     server.route("/api/articulos/<arg>", Method::Get, negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      Articulo* a = c.articulo(id);
-                     return a ? http::json(articuloJson(*a)) : noEncontrado();
+                     return a ? http::json(articuloJson(*a)) : http::notFound();
                  }));
     server.route("/api/articulos/<arg>", Method::Put,
                  negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
                      Articulo* a = c.articulo(id);
                      if (!a)
-                         return noEncontrado();
+                         return http::notFound();
                      const auto body = http::body(request);
                      if (!body)
                          return http::noJson();
@@ -134,11 +118,11 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      const QString search = request.query().queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
                      Json items = Json::array();
                      for (const auto& a : c.articulos)
-                         if (search.isEmpty() || contiene(a.datos, "descripcion", search) ||
-                             contiene(a.datos, "codigo_barras", search) || contiene(a.datos, "codigo_interno", search))
+                         if (search.isEmpty() || http::contains(a.datos, "descripcion", search) ||
+                             http::contains(a.datos, "codigo_barras", search) || http::contains(a.datos, "codigo_interno", search))
                              if (items.size() < 50)
                                  items.push_back(articuloJson(a));
-                     return http::json(pagina(items));
+                     return http::json(http::onePage(items));
                  }));
     server.route("/api/articulos", Method::Post, negocios.conCuerpo([](Negocio& c, const Json& body) {
                      if (auto invalido = articuloInvalido(c, body, nullptr))

@@ -7,22 +7,6 @@ namespace {
 
 using Method = QHttpServerRequest::Method;
 
-bool contiene(const Json& objeto, const char* clave, const QString& texto)
-{
-    const auto valor = http::raw(objeto, clave);
-    return valor && valor->contains(texto, Qt::CaseInsensitive);
-}
-
-Json pagina(const Json& items)
-{
-    return Json{{"data", items}, {"current_page", 1}, {"last_page", 1}, {"per_page", 50}, {"total", items.size()}};
-}
-
-QHttpServerResponse noEncontrado()
-{
-    return http::json(Json{{"message", "No encontrado."}}, 404);
-}
-
 qint64 saldo(const Cliente& c)
 {
     qint64 s = 0;
@@ -96,7 +80,7 @@ void registerClientesRoutes(QHttpServer& server, Negocios& negocios)
                  negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      Cliente* cl = c.cliente(id);
                      if (!cl)
-                         return noEncontrado();
+                         return http::notFound();
                      Json movimientos = Json::array();
                      for (auto it = cl->cuenta.crbegin(); it != cl->cuenta.crend(); ++it)
                          movimientos.push_back({{"id", it->id.toStdString()}, {"tipo", it->tipo.toStdString()}, {"monto", it->monto},
@@ -104,28 +88,28 @@ void registerClientesRoutes(QHttpServer& server, Negocios& negocios)
                                                 {"nota", http::of(it->nota)}});
                      return http::json(Json{{"saldo", saldo(*cl)},
                                             {"limite", cl->datos["limite_cuenta_corriente"]},
-                                            {"movimientos", pagina(movimientos)}});
+                                            {"movimientos", http::onePage(movimientos)}});
                  }));
     server.route("/api/clientes/<arg>/estadisticas", Method::Get,
                  negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
-                     return c.cliente(id) ? http::json(estadisticas(c, id)) : noEncontrado();
+                     return c.cliente(id) ? http::json(estadisticas(c, id)) : http::notFound();
                  }));
     server.route("/api/clientes/<arg>/ventas", Method::Get,
                  negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      if (!c.cliente(id))
-                         return noEncontrado();
+                         return http::notFound();
                      Json ventas = Json::array();
                      for (auto it = c.ventas.crbegin(); it != c.ventas.crend(); ++it)
                          if (esVentaDe(*it, id))
                              ventas.push_back(it->datos);
-                     return http::json(pagina(ventas));
+                     return http::json(http::onePage(ventas));
                  }));
     // A payment lowers the balance; it may not take more than is owed.
     server.route("/api/clientes/<arg>/pagos", Method::Post,
                  negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
                      Cliente* cl = c.cliente(id);
                      if (!cl)
-                         return noEncontrado();
+                         return http::notFound();
                      const auto body = http::body(request);
                      if (!body)
                          return http::noJson();
@@ -143,13 +127,13 @@ void registerClientesRoutes(QHttpServer& server, Negocios& negocios)
                  }));
     server.route("/api/clientes/<arg>", Method::Get, negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      Cliente* cl = c.cliente(id);
-                     return cl ? http::json(cl->datos) : noEncontrado();
+                     return cl ? http::json(cl->datos) : http::notFound();
                  }));
     server.route("/api/clientes/<arg>", Method::Put,
                  negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
                      Cliente* cl = c.cliente(id);
                      if (!cl)
-                         return noEncontrado();
+                         return http::notFound();
                      const auto body = http::body(request);
                      if (!body)
                          return http::noJson();
@@ -162,9 +146,9 @@ void registerClientesRoutes(QHttpServer& server, Negocios& negocios)
                      const QString search = request.query().queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
                      Json items = Json::array();
                      for (const auto& cl : c.clientes)
-                         if (search.isEmpty() || contiene(cl.datos, "nombre", search) || contiene(cl.datos, "dni_cuit", search))
+                         if (search.isEmpty() || http::contains(cl.datos, "nombre", search) || http::contains(cl.datos, "dni_cuit", search))
                              items.push_back(cl.datos);
-                     return http::json(pagina(items));
+                     return http::json(http::onePage(items));
                  }));
     server.route("/api/clientes", Method::Post, negocios.conCuerpo([](Negocio& c, const Json& body) {
                      if (auto invalido = clienteInvalido(body, true))

@@ -70,11 +70,6 @@ Json dispositivoJson(const Negocio& n, const Dispositivo& d)
                 {"caja_abierta", caja}};
 }
 
-QHttpServerResponse noEncontrado()
-{
-    return http::json(Json{{"message", "No encontramos ese dispositivo."}}, 404);
-}
-
 bool conocido(const Negocio& n, const QString& id)
 {
     return std::any_of(n.cajas.cbegin(), n.cajas.cend(),
@@ -109,7 +104,7 @@ void registerDispositivosRoutes(QHttpServer& server, Negocios& negocios, const D
                      if (auto rechazo = soloAdministrador(request))
                          return std::move(*rechazo);
                      if (!conocido(n, id))
-                         return noEncontrado();
+                         return http::notFound("No encontramos ese dispositivo.");
                      if (n.cajaAbierta(id))
                          return http::invalid({{"dispositivo", QStringLiteral("Cerrá la caja de este dispositivo antes de desactivarlo.")}});
                      if (!n.dispositivosDesactivados.contains(id))
@@ -121,7 +116,7 @@ void registerDispositivosRoutes(QHttpServer& server, Negocios& negocios, const D
                      if (auto rechazo = soloAdministrador(request))
                          return std::move(*rechazo);
                      if (!conocido(n, id))
-                         return noEncontrado();
+                         return http::notFound("No encontramos ese dispositivo.");
                      n.dispositivosDesactivados.remove(id);
                      return http::json(Json{{"ok", true}});
                  }));
@@ -136,7 +131,7 @@ void registerDispositivosRoutes(QHttpServer& server, Negocios& negocios, const D
                      if (!monto || *monto < 0)
                          return http::invalid({{"monto_final_declarado", QStringLiteral("El monto declarado no es válido.")}});
                      if (!conocido(n, id))
-                         return noEncontrado();
+                         return http::notFound("No encontramos ese dispositivo.");
                      Registro* caja = n.cajaAbierta(id);
                      if (!caja)
                          return http::invalid({{"caja", QStringLiteral("Ese dispositivo no tiene una caja abierta.")}});

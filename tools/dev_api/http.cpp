@@ -25,6 +25,22 @@ QHttpServerResponse unauthenticated()
     return json(Json{{"message", "Unauthenticated."}}, 401);
 }
 
+QHttpServerResponse notFound(const char* message)
+{
+    return json(Json{{"message", message}}, 404);
+}
+
+Json onePage(const Json& items)
+{
+    return Json{{"data", items}, {"current_page", 1}, {"last_page", 1}, {"per_page", 50}, {"total", items.size()}};
+}
+
+bool contains(const Json& object, const char* key, const QString& text)
+{
+    const auto value = raw(object, key);
+    return value && value->contains(text, Qt::CaseInsensitive);
+}
+
 QHttpServerResponse html(const QString& page, int status)
 {
     return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), page.toUtf8(), QHttpServerResponder::StatusCode(status));

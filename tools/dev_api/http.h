@@ -20,6 +20,10 @@ QHttpServerResponse json(const Json& body, int status = 200);
 // 422 with the Laravel-style shape the client reads: a message and the first error per field.
 QHttpServerResponse invalid(std::initializer_list<std::pair<const char*, QString>> errors);
 QHttpServerResponse unauthenticated();
+// 404 with the message the client shows.
+QHttpServerResponse notFound(const char* message = "No encontrado.");
+// The whole list as the only page of a paginated answer.
+Json onePage(const Json& items);
 QHttpServerResponse html(const QString& page, int status = 200);
 QHttpServerResponse redirect(const QByteArray& location);
 
@@ -41,6 +45,8 @@ auto withBody(F handler)
 }
 // A member that is a text, exactly as sent (passwords), or none.
 std::optional<QString> raw(const Json& object, const char* key);
+// The text member holds `text`, ignoring case (a search filter).
+bool contains(const Json& object, const char* key, const QString& text);
 // A member that is a non-empty text (trimmed), or none.
 std::optional<QString> text(const Json& object, const char* key);
 // A member that is a whole number, or none.

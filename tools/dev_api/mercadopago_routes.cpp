@@ -175,11 +175,6 @@ Json intentoJson(const Intento& i)
     return Json{{"id", i.id.toStdString()}, {"device_id", i.terminal.toStdString()}, {"monto", i.monto}, {"status", i.status.toStdString()}};
 }
 
-QHttpServerResponse noEncontrado(const char* que)
-{
-    return http::json(Json{{"message", que}}, 404);
-}
-
 } // namespace
 
 QList<QCommandLineOption> MercadoPagoRoutesConfig::options()
@@ -281,7 +276,7 @@ void registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& ne
                      if (c.integradas.contains(terminal))
                          return http::json(Json{{"ok", true}});
                      if (!c.otras.removeOne(terminal))
-                         return noEncontrado("No existe esa terminal.");
+                         return http::notFound("No existe esa terminal.");
                      c.integradas.append(terminal);
                      return http::json(Json{{"ok", true}});
                  }));
@@ -322,7 +317,7 @@ void registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& ne
                  conCuentaId([](Cuenta& c, const QString& id, const QHttpServerRequest&) {
                      Intento* i = c.intento(id);
                      if (!i)
-                         return noEncontrado("No existe ese cobro.");
+                         return http::notFound("No existe ese cobro.");
                      avanzar(*i);
                      registrarFin(c, *i);
                      return http::json(intentoJson(*i));
@@ -331,7 +326,7 @@ void registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& ne
                  conCuentaId([](Cuenta& c, const QString& id, const QHttpServerRequest& request) {
                      Intento* i = c.intento(id);
                      if (!i)
-                         return noEncontrado("No existe ese cobro.");
+                         return http::notFound("No existe ese cobro.");
                      const auto body = http::body(request);
                      if (!body || http::text(*body, "device_id") != i->terminal)
                          return http::invalid({{"device_id", QStringLiteral("El cobro es de otra terminal.")}});

@@ -14,11 +14,6 @@ namespace {
 
 using Method = QHttpServerRequest::Method;
 
-QHttpServerResponse noEncontrado()
-{
-    return http::json(Json{{"message", "No encontrado."}}, 404);
-}
-
 QHttpServerResponse rechazo(const char* mensaje)
 {
     return http::json(Json{{"message", mensaje}}, 422);
@@ -185,13 +180,13 @@ void registerPresupuestosRoutes(QHttpServer& server, Negocios& negocios)
     server.route("/api/presupuestos/<arg>", Method::Get,
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {
                      const Registro* p = n.presupuesto(id);
-                     return p ? http::json(conVencimiento(p->datos)) : noEncontrado();
+                     return p ? http::json(conVencimiento(p->datos)) : http::notFound();
                  }));
     server.route("/api/presupuestos/<arg>", Method::Put,
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest& request) {
                      Registro* p = n.presupuesto(id);
                      if (!p)
-                         return noEncontrado();
+                         return http::notFound();
                      const auto body = http::body(request);
                      if (!body)
                          return http::noJson();
@@ -208,7 +203,7 @@ void registerPresupuestosRoutes(QHttpServer& server, Negocios& negocios)
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest& request) {
                      Registro* p = n.presupuesto(id);
                      if (!p)
-                         return noEncontrado();
+                         return http::notFound();
                      const auto body = http::body(request);
                      const auto motivo = body ? http::text(*body, "motivo") : std::nullopt;
                      if (!motivo || motivo->trimmed().isEmpty())
@@ -224,13 +219,13 @@ void registerPresupuestosRoutes(QHttpServer& server, Negocios& negocios)
     server.route("/api/presupuestos/<arg>/duplicar", Method::Post,
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {
                      const Registro* p = n.presupuesto(id);
-                     return p ? guardarNuevo(n, cuerpoDeCopia(p->datos)) : noEncontrado();
+                     return p ? guardarNuevo(n, cuerpoDeCopia(p->datos)) : http::notFound();
                  }));
     server.route("/api/presupuestos/<arg>/enlace", Method::Post,
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {
                      Registro* p = n.presupuesto(id);
                      if (!p)
-                         return noEncontrado();
+                         return http::notFound();
                      if (!p->datos["enlace"].is_string())
                          p->datos["enlace"] = QStringLiteral("https://127.0.0.1/p/%1")
                                                   .arg(QUuid::createUuid().toString(QUuid::Id128))
@@ -252,7 +247,7 @@ void registerPresupuestosRoutes(QHttpServer& server, Negocios& negocios)
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest& request) {
                      Registro* p = n.presupuesto(id);
                      if (!p)
-                         return noEncontrado();
+                         return http::notFound();
                      const auto body = http::body(request);
                      if (!body)
                          return http::noJson();

@@ -8,11 +8,6 @@ namespace {
 
 using Method = QHttpServerRequest::Method;
 
-QHttpServerResponse noEncontrado()
-{
-    return http::json(Json{{"message", "Remito no encontrado."}}, 404);
-}
-
 QHttpServerResponse yaCerrado()
 {
     return http::json(Json{{"message", "El remito ya fue convertido o anulado."}}, 422);
@@ -86,7 +81,7 @@ QHttpServerResponse anular(Negocio& n, const QString& id, const Json& body)
 {
     Registro* r = n.remito(id);
     if (!r)
-        return noEncontrado();
+        return http::notFound("Remito no encontrado.");
     const auto motivo = http::text(body, "motivo");
     if (!motivo || motivo->trimmed().isEmpty())
         return http::invalid({{"motivo", QStringLiteral("Contá el motivo de la anulación.")}});
@@ -107,7 +102,7 @@ QHttpServerResponse convertir(Negocio& n, const QString& id, const Json& body)
 {
     Registro* r = n.remito(id);
     if (!r)
-        return noEncontrado();
+        return http::notFound("Remito no encontrado.");
     if (!vigente(*r))
         return yaCerrado();
     // The same lines as a sale; their units left the stock with the note.
@@ -143,7 +138,7 @@ void registerRemitosRoutes(QHttpServer& server, Negocios& negocios)
     server.route("/api/remitos", Method::Post, negocios.conCuerpo(crear));
     server.route("/api/remitos/<arg>", Method::Get, negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {
         const Registro* r = n.remito(id);
-        return r ? http::json(r->datos) : noEncontrado();
+        return r ? http::json(r->datos) : http::notFound("Remito no encontrado.");
     }));
     server.route("/api/remitos/<arg>/anular", Method::Post,
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest& request) {

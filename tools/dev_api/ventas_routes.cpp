@@ -26,6 +26,6 @@ void registerVentasRoutes(QHttpServer& server, Negocios& negocios)
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {
                      if (const Registro* venta = n.venta(id))
                          return http::json(venta->datos);
-                     return http::json(Json{{"message", "No encontrado."}}, 404);
+                     return http::notFound();
                  }));
 }

@@ -55,11 +55,6 @@ Json resumenDesde(const Negocio& n, const QDate& desde)
                 {"mercado_pago_sin_registrar_cantidad", 0}};
 }
 
-QHttpServerResponse noEncontrada()
-{
-    return http::json(Json{{"message", "No encontrado."}}, 404);
-}
-
 // Units of each line of the sale already returned by its credit notes.
 std::map<std::string, qint64> devueltas(const Negocio& n, const QString& ventaId)
 {
@@ -75,7 +70,7 @@ QHttpServerResponse crearNota(Negocio& n, const QString& ventaId, const Json& bo
 {
     Registro* venta = n.venta(ventaId);
     if (!venta)
-        return noEncontrada();
+        return http::notFound();
     if (anulada(*venta))
         return http::json(Json{{"message", "La venta está anulada."}}, 422);
     const auto motivo = http::text(body, "motivo");
@@ -205,7 +200,7 @@ void registerVentasSeccionRoutes(QHttpServer& server, Negocios& negocios)
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest& request) {
                      Registro* venta = n.venta(id);
                      if (!venta)
-                         return noEncontrada();
+                         return http::notFound();
                      const auto body = http::body(request);
                      const auto motivo = body ? http::text(*body, "motivo") : std::nullopt;
                      if (!motivo)
@@ -234,7 +229,7 @@ void registerVentasSeccionRoutes(QHttpServer& server, Negocios& negocios)
     server.route("/api/ventas/<arg>/notas-credito", Method::Get,
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {
                      if (!n.venta(id))
-                         return noEncontrada();
+                         return http::notFound();
                      Json notas = Json::array();
                      for (const Registro& nota : n.notasCredito)
                          if (nota.datos["venta"]["id"] == id.toStdString())
