@@ -3,7 +3,7 @@
 # Quiet and quick when everything is already there.
 set -euo pipefail
 PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qcoro-qt6-dev qtkeychain-qt6-dev
   qt6-websockets-dev qt6-httpserver-dev qt6-multimedia-dev
   libsqlite3-dev libqrencode-dev librlottie-dev nlohmann-json3-dev libbenchmark-dev

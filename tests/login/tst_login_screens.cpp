@@ -6,6 +6,8 @@
 #include "screens/login/select_business_screen.h"
 #include "screens/login/widgets/login_widgets.h"
 #include "screens/register/register_screen.h"
+#include "core/theme/app_theme.h"
+#include "support/teclado.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -133,6 +135,56 @@ private slots:
         QTest::mouseClick(ver, Qt::LeftButton);
         QVERIFY(!field->oculto());
         QCOMPARE(ver->toolTip(), QStringLiteral("Ocultar contraseña"));
+    }
+
+    // Tab follows the form in reading order, skipping the eye inside the password field, and Enter
+    // acts on the focused link as a click would.
+    void tecladoRecorreElFormulario()
+    {
+        AppTheme::light().apply(*qApp);
+        QVERIFY(abrirLogin());
+        QVERIFY(QTest::qWaitForWindowActive(f->app.get()));
+        auto* email = f->top<AppTextField>(QStringLiteral("loginEmail"));
+        QCOMPARE(recorridoDeTab(email->lineEdit(), 5),
+                 (QStringList{"loginEmail", "loginPassword", "loginOlvide", "loginIngresar", "loginGoogle",
+                              "loginRegistrar"}));
+        f->type(email, QStringLiteral("ana@ejemplo.com"));
+        f->top<QPushButton>(QStringLiteral("loginOlvide"))->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QTRY_VERIFY(f->onTop<ForgotPasswordScreen>());
+    }
+
+    // A focused button looks different from the same button without focus, on the light and the
+    // dark screens alike (the sign-in screens are dark).
+    void elFocoSeVe()
+    {
+        AppTheme::light().apply(*qApp);
+        QVERIFY(abrirLogin());
+        QVERIFY(QTest::qWaitForWindowActive(f->app.get()));
+        auto* olvide = f->top<QPushButton>(QStringLiteral("loginOlvide"));
+        auto* otro = f->top<QPushButton>(QStringLiteral("loginRegistrar"));
+        otro->setFocus(Qt::TabFocusReason);
+        const QImage sinFoco = olvide->grab().toImage();
+        olvide->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(olvide->hasFocus());
+        QVERIFY(olvide->grab().toImage() != sinFoco);
+
+        QWidget claro;
+        AppTheme::light().applyTo(&claro);
+        auto* boton = new QPushButton(QStringLiteral("Guardar"), &claro);
+        auto* texto = new QPushButton(QStringLiteral("Cancelar"), &claro);
+        texto->setProperty("variant", QStringLiteral("text"));
+        texto->move(0, 60);
+        claro.show();
+        claro.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&claro));
+        for (QPushButton* b : {boton, texto}) {
+            QPushButton* otroBoton = b == boton ? texto : boton;
+            otroBoton->setFocus(Qt::TabFocusReason);
+            const QImage antes = b->grab().toImage();
+            b->setFocus(Qt::TabFocusReason);
+            QVERIFY(b->grab().toImage() != antes);
+        }
     }
 
     void googleAbreElNavegador()

@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/enter_activa_botones.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QStyleFactory>
@@ -112,9 +114,15 @@ QPushButton[segmento="true"][borde="fin"] { border-top-right-radius: 20px; borde
 QPushButton[segmento="true"][borde="unico"] { border-radius: 20px; }
 QPushButton[segmento="true"]:checked { background: ${indigo12}; color: ${indigo}; font-weight: bold; }
 QPushButton[segmento="true"]:focus, QPushButton[chip="true"]:focus { border-color: ${indigo}; }
+QPushButton:focus { border-color: ${indigo}; background: ${indigo06}; }
+QPushButton[variant="filled"] { border: 2px solid transparent; }
+QPushButton[variant="filled"]:focus { border-color: ${orange}; background: ${indigo}; }
+QPushButton[variant="text"], QPushButton[variant="tonal"] { border: 2px solid transparent; }
+QPushButton[variant="text"]:focus, QPushButton[variant="tonal"]:focus { border-color: ${indigo}; }
 QPushButton[fab="true"] { border-radius: 28px; min-width: 56px; max-width: 56px; min-height: 56px; max-height: 56px; padding: 0; }
 
-QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; }
+QToolButton { background: transparent; border: 2px solid transparent; border-radius: 8px; padding: 4px; }
+QToolButton:focus { border-color: ${indigo}; }
 QToolButton:hover { background: ${indigo09}; }
 QToolButton:pressed { background: ${indigo12}; }
 
@@ -191,7 +199,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, 
 QPushButton { background: transparent; color: #FFFFFF; border: 1px solid ${lavender50}; }
 QPushButton:hover { background: ${white10}; }
 QPushButton:disabled { color: ${white38}; border-color: ${lavender12}; }
-QPushButton[variant="text"] { border: none; color: ${lavender}; }
+QPushButton[variant="text"] { border: 2px solid transparent; color: ${lavender}; }
+QPushButton:focus, QPushButton[variant="text"]:focus, QToolButton:focus { border-color: ${orange}; }
 QToolButton:hover { background: ${white10}; }
 QCheckBox, QRadioButton { color: ${lavender}; }
 QFrame[card="true"] { background: ${navy}; border: 1px solid ${lavender12}; }
@@ -314,6 +323,7 @@ void AppTheme::apply(QApplication& app) const
     app.setPalette(palette);
     app.setFont(font(14));
     app.setStyleSheet(styleSheet);
+    instalarEnterEnBotones(app);
 }
 
 void AppTheme::applyTo(QWidget* screen) const

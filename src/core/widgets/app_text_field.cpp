@@ -154,7 +154,8 @@ AppTextField::AppTextField(Options options, QWidget* parent)
     if (options.suffix) {
         _suffix = options.suffix;
         _suffix->setParent(_frame);
-        _suffix->setFocusPolicy(Qt::TabFocus);
+        // An icon inside a field repeats what the field does (Enter searches, the text shows): not a Tab stop.
+        _suffix->setFocusPolicy(Qt::NoFocus);
         row->addWidget(_suffix);
     }
 

@@ -35,6 +35,8 @@ ClienteSelectorField::ClienteSelectorField(ProviderContainer& container, std::op
     _campo = new AppTextField({.label = QStringLiteral("Cliente"), .suffix = boton}, this);
     _campo->lineEdit()->setReadOnly(true);
     _campo->lineEdit()->setFocusPolicy(Qt::NoFocus);
+    // The read-only text takes no focus, so its button is the field's Tab stop.
+    boton->setFocusPolicy(Qt::StrongFocus);
     _campo->lineEdit()->setCursor(Qt::PointingHandCursor);
     _campo->lineEdit()->installEventFilter(this);
     _campo->installEventFilter(this);
