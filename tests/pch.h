@@ -1,5 +1,6 @@
 // Precompiled for every test: Qt Test, the widgets, coroutine and JSON headers almost every test
-// pulls in, and the fake server most of them use.
+// pulls in, the fake server most of them use, and the application's window, session and providers
+// that the screen tests all build on.
 #pragma once
 
 #include <QApplication>
@@ -18,3 +19,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "app/main_app.h"
+#include "app/navigator.h"
+#include "app/snack_bar.h"
+#include "controllers/auth_controller.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_text_field.h"
+#include "providers/auth_providers.h"
+#include "providers/core_providers.h"
+#include "providers/offline_providers.h"
+#include "support/await.h"
+#include "support/captura.h"
+#include "support/fake_api_server.h"
