@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
@@ -7,7 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QAbstractButton;
 class QLabel;
 
 // The kind of keyboard a field asks for.
