@@ -4,6 +4,7 @@
 #include "caja/caja_pantalla.h"
 
 #include "core/formato/formato.h"
+#include "core/navigation/app_section.h"
 #include "core/network/request_error.h"
 #include "core/widgets/lista_de_filas.h"
 #include "core/widgets/vista_de_datos.h"
@@ -414,7 +415,10 @@ private slots:
     {
         {
             Reportes f({u"empleado"_s}, {u"consultar_ventas"_s});
-            f.abrirReportes();
+            // The "Reportes" section opens this screen (its entry is hidden from this user).
+            QWidget* pantalla = appSectionEntry(AppSection::reportes, nullptr).builder(f.s.container);
+            QVERIFY(qobject_cast<ReportesScreen*>(pantalla));
+            f.push(pantalla);
             QTRY_COMPARE(f.aviso(), ReportesScreen::kSinPermiso);
             QVERIFY(!f.visible("selectorDeMes"));
             QTest::qWait(0);
