@@ -96,12 +96,15 @@ void ComisionesScreen::_mostrar()
         _cuerpo->mostrarAviso(QStringLiteral("No hay empleados cargados"));
         return;
     }
+    _cuerpo->mostrarDatos(QStringLiteral("Comisión por empleado"));
+    if (_mostradas == lineas)
+        return;
+    _mostradas = lineas;
     _modelo->poner(lineas);
     QList<GraficoDeBarras::Barra> barras;
     for (const ComisionEmpleadoModel& c : lineas)
         barras.append({c.name, c.comisionCalculada, std::nullopt});
     _grafico->setBarras(barras);
-    _cuerpo->mostrarDatos(QStringLiteral("Comisión por empleado"));
 }
 
 void ComisionesScreen::_moverMes(bool adelante)

@@ -43,4 +43,6 @@ private:
     ListaDeFilas* _lista;
     ModeloDeFilas<ComisionEmpleadoModel>* _modelo;
     GraficoDeBarras* _grafico;
+    // The rows on screen, so a reading that brings the same ones keeps the list's scroll and focus.
+    QList<ComisionEmpleadoModel> _mostradas;
 };

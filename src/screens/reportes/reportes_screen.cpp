@@ -127,12 +127,15 @@ void ReportesScreen::_mostrar()
         _cuerpo->mostrarAviso(QStringLiteral("No hay ventas en este período"));
         return;
     }
+    _cuerpo->mostrarDatos(QStringLiteral("Ventas ") + etiquetaDe(tipo).toLower());
+    if (_mostradas == filas)
+        return;
+    _mostradas = filas;
     _modelo->poner(filas);
     QList<GraficoDeBarras::Barra> barras;
     for (const ReporteFilaModel& f : filas)
         barras.append({f.etiqueta, f.totalVendido, f.ganancia});
     _grafico->setBarras(barras);
-    _cuerpo->mostrarDatos(QStringLiteral("Ventas ") + etiquetaDe(tipo).toLower());
 }
 
 void ReportesScreen::_elegirTipo(TipoReporte tipo)

@@ -47,4 +47,6 @@ private:
     ListaDeFilas* _lista;
     ModeloDeFilas<ReporteFilaModel>* _modelo;
     GraficoDeBarras* _grafico;
+    // The rows on screen, so a reading that brings the same ones keeps the list's scroll and focus.
+    QList<ReporteFilaModel> _mostradas;
 };
