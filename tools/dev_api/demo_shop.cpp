@@ -40,7 +40,7 @@ DemoShop DemoShop::withDemoData(const std::optional<QString>& contratoPendiente)
     shop._users = {
         {"u-1", "Ana Administradora", "admin@demo.ordavio", "demo-admin", "administradora de Almacén Don Demo", {admin("t-1")}},
         {"u-2", "Emilio Empleado", "empleado@demo.ordavio", "demo-empleado", "empleado de Almacén Don Demo, solo ventas",
-         {{"t-1", {{"empleado", "Empleado"}}, {"ingresar_ventas"}}}},
+         {{"t-1", {{"empleado", "Empleado"}}, {"ingresar_ventas"}, 5}}},
         {"u-3", "Dora Dos Negocios", "dos@demo.ordavio", "demo-dos", "administradora de dos negocios: pide elegir",
          {admin("t-2"), admin("t-3")}},
     };

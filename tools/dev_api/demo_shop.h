@@ -24,6 +24,7 @@ struct Membership {
     QString tenantId;
     QList<QPair<QString, QString>> roles; // slug, name
     QStringList permissions;
+    std::optional<qint64> comisionPorcentaje = std::nullopt; // whole percent of the account's sales
 };
 
 struct DemoUser {

@@ -15,6 +15,7 @@
 #include "presupuestos_routes.h"
 #include "realtime_routes.h"
 #include "remitos_routes.h"
+#include "reportes_routes.h"
 #include "sync_routes.h"
 #include "ventas_routes.h"
 #include "ventas_seccion_routes.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[])
     registerVentasRoutes(server, negocios);
     registerPresupuestosRoutes(server, negocios);
     registerRemitosRoutes(server, negocios);
+    registerReportesRoutes(server, negocios, shop);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
     const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);
     registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);

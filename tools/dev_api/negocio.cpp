@@ -86,6 +86,13 @@ Negocio* Negocios::de(const QHttpServerRequest& request)
     return &*it;
 }
 
+Json Negocios::vendedor(const QHttpServerRequest& request) const
+{
+    const auto session = _shop.session(request);
+    const DemoUser* u = session ? _shop.user(session->userId) : nullptr;
+    return u ? Json{{"id", u->id.toStdString()}, {"name", u->name.toStdString()}} : Json{{"name", "Demo"}};
+}
+
 Negocio Negocio::demo()
 {
     Negocio c;

@@ -191,15 +191,22 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                      return http::json(Json{{"ok", true}, {"server_time", iso(ahora()).toStdString()}});
                  }));
 
-    server.route("/api/ventas", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) -> QHttpServerResponse {
+    server.route("/api/ventas", Method::Post,
+                 negocios.conNegocio([&negocios](Negocio& n, const QHttpServerRequest& request) -> QHttpServerResponse {
+                     const auto body = http::body(request);
+                     if (!body)
+                         return http::noJson();
                      // A replay of a sale already here gets the same sale back, once.
-                     if (const auto id = http::text(body, "id"))
+                     if (const auto id = http::text(*body, "id"))
                          if (const Registro* existente = n.venta(*id))
                              return http::json(existente->datos, 201);
-                     auto resultado = venderYGuardar(n, body);
+                     auto resultado = venderYGuardar(n, *body);
                      if (auto* rechazo = std::get_if<QHttpServerResponse>(&resultado))
                          return std::move(*rechazo);
-                     return http::json(std::get<const Registro*>(resultado)->datos, 201);
+                     // The signed-in account sold it: the reports and commissions count it for them.
+                     Registro& venta = n.ventas.last();
+                     venta.datos["vendedor"] = negocios.vendedor(request);
+                     return http::json(venta.datos, 201);
                  }));
 
     server.route("/api/caja/abrir", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) {

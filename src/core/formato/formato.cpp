@@ -62,11 +62,15 @@ std::optional<qint64> montoDeCaja(const QString& texto, bool admiteCero)
     return centavos;
 }
 
+namespace {
+const char* const kMesesDelAnio[] = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
+                                     "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+}
+
 QString fechaLarga(const QDate& fecha)
 {
     static const char* const dias[] = {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"};
-    static const char* const meses[] = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
-                                        "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+    const auto& meses = kMesesDelAnio;
     if (!fecha.isValid())
         return {};
     return QStringLiteral("%1 %2 de %3")
@@ -78,6 +82,13 @@ QString fechaLarga(const QDate& fecha)
 QString fechaLarga(const QDateTime& fecha)
 {
     return fechaLarga(fecha.date());
+}
+
+QString mesYAnio(const QDate& fecha)
+{
+    if (!fecha.isValid())
+        return {};
+    return QString::fromUtf8(kMesesDelAnio[fecha.month() - 1]) + QLatin1Char(' ') + QString::number(fecha.year());
 }
 
 QString saludo(const QDateTime& momento)

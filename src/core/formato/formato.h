@@ -28,6 +28,8 @@ std::optional<qint64> montoDeCaja(const QString& texto, bool admiteCero);
 // "martes 5 de marzo": weekday, day and month in lower case, no year.
 QString fechaLarga(const QDate& fecha);
 QString fechaLarga(const QDateTime& fecha);
+// "marzo 2026": the month in lower case and the year.
+QString mesYAnio(const QDate& fecha);
 
 // "Buen día" before 13 h, "Buenas tardes" from 13 to 19 h, "Buenas noches" from 20 h.
 QString saludo(const QDateTime& momento);

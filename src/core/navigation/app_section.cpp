@@ -8,6 +8,7 @@
 #include "screens/presupuestos/presupuestos_list_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
 #include "screens/remitos/remitos_list_screen.h"
+#include "screens/reportes/reportes_screen.h"
 #include "screens/ventas/pos_screen.h"
 #include "screens/ventas/ventas_list_screen.h"
 
@@ -43,6 +44,8 @@ std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
         return [](ProviderContainer& c) -> QWidget* { return new ClientesListScreen(c); };
     if (s == AppSection::notasCredito)
         return [](ProviderContainer& c) -> QWidget* { return new NotasCreditoListScreen(c); };
+    if (s == AppSection::reportes)
+        return [](ProviderContainer& c) -> QWidget* { return new ReportesScreen(c); };
     return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };
 }
 

@@ -1,0 +1,18 @@
+#include "providers/comisiones_providers.h"
+
+#include "providers/core_providers.h"
+
+const Provider<ComisionesRepository> comisionesRepositoryProvider("comisionesRepositoryProvider", [](Ref& ref) {
+    return std::make_shared<ComisionesRepository>(std::make_shared<ComisionesApiService>(ref.watch(apiClientProvider)));
+});
+
+const Provider<ComisionesMesNotifier> comisionesMesProvider("comisionesMesProvider",
+                                                            [](Ref&) { return std::make_shared<ComisionesMesNotifier>(); });
+
+const FutureProvider<ComisionesReporteModel> comisionesReporteProvider(
+    "comisionesReporteProvider", [](Ref& ref) -> QCoro::Task<ComisionesReporteModel> {
+        const QDateTime elegido = ref.watch(comisionesMesProvider)->state();
+        auto repo = ref.read(comisionesRepositoryProvider);
+        auto pedido = repo->comisiones(mes::desde(elegido), mes::hasta(elegido));
+        co_return co_await std::move(pedido);
+    });

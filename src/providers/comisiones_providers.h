@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/state/provider.h"
+#include "providers/reportes_providers.h"
+#include "services/comisiones_repository.h"
+
+// The month of the commissions, apart from the reports' month.
+class ComisionesMesNotifier : public MesNotifier {
+public:
+    using MesNotifier::MesNotifier;
+};
+
+extern const Provider<ComisionesRepository> comisionesRepositoryProvider;
+extern const Provider<ComisionesMesNotifier> comisionesMesProvider;
+// The commissions of the chosen month; read again when the month changes.
+extern const FutureProvider<ComisionesReporteModel> comisionesReporteProvider;
