@@ -13,6 +13,7 @@
 #include "mercadopago_routes.h"
 #include "notificaciones_routes.h"
 #include "presupuestos_routes.h"
+#include "proveedores_routes.h"
 #include "realtime_routes.h"
 #include "remitos_routes.h"
 #include "sync_routes.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[])
     registerVentasRoutes(server, negocios);
     registerPresupuestosRoutes(server, negocios);
     registerRemitosRoutes(server, negocios);
+    registerProveedoresRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
     const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);
     registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);
