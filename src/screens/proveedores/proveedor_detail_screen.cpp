@@ -17,7 +17,7 @@
 #include "core/widgets/tono.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/proveedores_providers.h"
-#include "screens/clientes/widgets/movimiento_cta_cte_item.h"
+#include "screens/clientes/widgets/cuenta_corriente_vista.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
 #include "screens/compras/compra_detail_screen.h"
 #include "screens/compras/widgets/compra_list_item.h"
@@ -119,22 +119,7 @@ ProveedorDetailScreen::ProveedorDetailScreen(ProviderContainer& container, QStri
     connect(_pagoBoton, &QPushButton::clicked, this, [this] { sinEsperar(_registrarPago(), this); });
     filaCuenta->addWidget(_pagoBoton);
     columna->addLayout(filaCuenta);
-    _cuenta = new QStackedWidget(contenido);
-    _cuenta->addWidget(cargando(_cuenta));
-    _cuentaError = aviso(_cuenta, QStringLiteral("proveedorCuentaError"), Tono::rojo);
-    _cuenta->addWidget(_cuentaError);
-    auto* cuenta = new QWidget(_cuenta);
-    auto* capaCuenta = new QVBoxLayout(cuenta);
-    capaCuenta->setContentsMargins(0, 0, 0, 0);
-    _saldo = texto(cuenta, QStringLiteral("proveedorSaldo"), 18);
-    _saldo->setFont(AppTheme::font(18, QFont::Bold));
-    capaCuenta->addWidget(_saldo);
-    _sinMovimientos = aviso(cuenta, QStringLiteral("proveedorSinMovimientos"), Tono::pizarra, QStringLiteral("Todavía no tiene movimientos."));
-    capaCuenta->addWidget(_sinMovimientos);
-    _movimientos = new QVBoxLayout;
-    _movimientos->setSpacing(0);
-    capaCuenta->addLayout(_movimientos);
-    _cuenta->addWidget(cuenta);
+    _cuenta = new CuentaCorrienteVista(QStringLiteral("proveedor"), 18, contenido);
     columna->addWidget(_cuenta);
 
     // His purchases.
@@ -214,26 +199,12 @@ void ProveedorDetailScreen::_mostrarProveedor()
 void ProveedorDetailScreen::_mostrarCuenta()
 {
     const auto estado = _container.read(proveedorCuentaCorrienteProvider(_proveedorId))->state();
-    if (estado.hasError()) {
-        _cuentaError->setText(QStringLiteral("Error al cargar cuenta corriente: ") + estado.errorMessage());
-        _cuenta->setCurrentIndex(1);
-        return;
-    }
-    if (!estado.hasValue()) {
-        _cuenta->setCurrentIndex(0);
-        return;
-    }
-    const auto& cuenta = *estado.value;
-    _saldo->setText(QStringLiteral("Saldo: ") + montoSimple(cuenta.saldo));
-    _saldo->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colorDeSaldo(cuenta.saldo)).name()));
-    while (QLayoutItem* item = _movimientos->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const auto& m : cuenta.movimientos.data)
-        _movimientos->addWidget(new MovimientoCtaCteItem(m, _cuenta));
-    _sinMovimientos->setVisible(cuenta.movimientos.data.isEmpty());
-    _cuenta->setCurrentIndex(2);
+    if (estado.hasError())
+        _cuenta->mostrarError(estado.errorMessage());
+    else if (!estado.hasValue())
+        _cuenta->mostrarCargando();
+    else
+        _cuenta->mostrar(estado.value->saldo, colorDeSaldo(estado.value->saldo), estado.value->movimientos.data);
 }
 
 void ProveedorDetailScreen::_mostrarCompras()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AccionOcupada;
+class CuentaCorrienteVista;
 class ListaDeFilas;
 class PaginaPropia;
 class QLabel;
@@ -47,11 +48,7 @@ private:
     QLabel* _nombre;
     QLabel* _inactivo;
     QLabel* _datos;
-    QStackedWidget* _cuenta;
-    QLabel* _cuentaError;
-    QLabel* _saldo;
-    QLabel* _sinMovimientos;
-    QVBoxLayout* _movimientos;
+    CuentaCorrienteVista* _cuenta;
     QStackedWidget* _compras;
     QLabel* _comprasError;
     ListaDeFilas* _comprasLista;
