@@ -7,6 +7,7 @@
 #include "screens/clientes/clientes_list_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
+#include "screens/proveedores/proveedores_list_screen.h"
 #include "ui_sesion.h"
 
 #include <QApplication>
@@ -95,7 +96,7 @@ private slots:
         QCOMPARE(nav->depth(), 2);
 
         QTest::mouseClick(tile(caja, QStringLiteral("sidebarTile_proveedores")), Qt::LeftButton);
-        QTRY_VERIFY(pendiente(nav->top()) && pendiente(nav->top())->section() == AppSection::proveedores);
+        QTRY_VERIFY(qobject_cast<ProveedoresListScreen*>(nav->top()));
         QCOMPARE(nav->depth(), 2);
         QTRY_VERIFY(sidebarOf(nav->top())->isVisible());
         QVERIFY(tile(nav->top(), QStringLiteral("sidebarTile_proveedores"))->isCurrent());

@@ -13,6 +13,7 @@
 #include "mercadopago_routes.h"
 #include "notificaciones_routes.h"
 #include "presupuestos_routes.h"
+#include "proveedores_routes.h"
 #include "realtime_routes.h"
 #include "remitos_routes.h"
 #include "reportes_routes.h"
@@ -101,6 +102,7 @@ int main(int argc, char* argv[])
     registerPresupuestosRoutes(server, negocios);
     registerRemitosRoutes(server, negocios);
     registerReportesRoutes(server, negocios, shop);
+    registerProveedoresRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
     const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);
     registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);

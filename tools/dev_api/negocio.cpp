@@ -211,6 +211,35 @@ Negocio Negocio::demo()
         }
         c.clientes.append(cliente);
     }
+    const struct {
+        const char* nombre;
+        const char* cuit;
+        const char* contacto;
+        const char* telefono;
+        bool activo;
+        qint64 deuda;
+    } proveedores[] = {
+        {"Distribuidora del Sur", "30-70111222-4", "Marta Ríos", "11 4777-1000", true, 4850000},
+        {"Lácteos La Pradera", "30-65432198-7", nullptr, "11 4222-3344", true, 0},
+        {"Mayorista El Puerto", nullptr, "Jorge Paz", nullptr, false, 0},
+    };
+    for (const auto& d : proveedores) {
+        Proveedor proveedor;
+        proveedor.datos = Json{{"id", c.nuevoId("prov-").toStdString()},
+                               {"nombre", d.nombre},
+                               {"cuit", d.cuit ? Json(d.cuit) : Json()},
+                               {"contacto", d.contacto ? Json(d.contacto) : Json()},
+                               {"direccion", nullptr},
+                               {"telefono", d.telefono ? Json(d.telefono) : Json()},
+                               {"email", nullptr},
+                               {"activo", d.activo}};
+        proveedor.cambiado = ahora;
+        if (d.deuda > 0) {
+            proveedor.cuenta.append({c.nuevoId("cc-"), QStringLiteral("compra"), d.deuda + 1000000, QStringLiteral("Factura A-0001-00001234"), ahora.addDays(-15)});
+            proveedor.cuenta.append({c.nuevoId("cc-"), QStringLiteral("pago"), -1000000, std::nullopt, ahora.addDays(-4)});
+        }
+        c.proveedores.append(proveedor);
+    }
     return c;
 }
 

@@ -46,6 +46,10 @@ struct Cliente : Registro {
     QList<MovimientoCuenta> cuenta;
 };
 
+struct Proveedor : Registro {
+    QList<MovimientoCuenta> cuenta; // purchases on account add, payments take off
+};
+
 struct Negocio {
     QList<Articulo> articulos;
     QList<Cliente> clientes;
@@ -55,6 +59,8 @@ struct Negocio {
     QList<Registro> notasCredito;    // each with its "venta" (id and number) and returned "items"
     QList<Registro> presupuestos;    // priced quotes, newest last
     QList<Registro> remitos;         // delivery notes, with their "items" and "cliente_id"
+    QList<Proveedor> proveedores;
+    QList<Registro> compras;         // purchases, with their "items" and "proveedor_id"
     QHash<QString, QDateTime> dispositivosDesactivados; // device id → when it was deactivated
     std::optional<Json> arca;        // the electronic-invoicing setup (null: none), made on first use
     QHash<QString, qint64> ultimoComprobante; // by voucher letter
@@ -73,6 +79,8 @@ struct Negocio {
     Registro* cajaMovimiento(const QString& id) { return buscar(cajaMovimientos, id); }
     Registro* presupuesto(const QString& id) { return buscar(presupuestos, id); }
     Registro* remito(const QString& id) { return buscar(remitos, id); }
+    Proveedor* proveedor(const QString& id) { return buscar(proveedores, id); }
+    Registro* compra(const QString& id) { return buscar(compras, id); }
     // The register this device has open, if any.
     Registro* cajaAbierta(const QString& deviceId);
 

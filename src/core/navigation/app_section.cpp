@@ -2,10 +2,12 @@
 
 #include "models/user_model.h"
 #include "screens/clientes/clientes_list_screen.h"
+#include "screens/compras/compras_list_screen.h"
 #include "screens/articulos/articulos_list_screen.h"
 #include "screens/caja/caja_screen.h"
 #include "screens/notas_credito/notas_credito_list_screen.h"
 #include "screens/presupuestos/presupuestos_list_screen.h"
+#include "screens/proveedores/proveedores_list_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
 #include "screens/remitos/remitos_list_screen.h"
 #include "screens/reportes/reportes_screen.h"
@@ -42,6 +44,10 @@ std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
         return [](ProviderContainer& c) -> QWidget* { return new RemitosListScreen(c); };
     if (s == AppSection::clientes)
         return [](ProviderContainer& c) -> QWidget* { return new ClientesListScreen(c); };
+    if (s == AppSection::proveedores)
+        return [](ProviderContainer& c) -> QWidget* { return new ProveedoresListScreen(c); };
+    if (s == AppSection::compras)
+        return [](ProviderContainer& c) -> QWidget* { return new ComprasListScreen(c); };
     if (s == AppSection::notasCredito)
         return [](ProviderContainer& c) -> QWidget* { return new NotasCreditoListScreen(c); };
     if (s == AppSection::reportes)

@@ -4,11 +4,10 @@
 #include "app/snack_bar.h"
 #include "core/formato/formato.h"
 #include "core/navigation/pagina_propia.h"
-#include "core/network/request_error.h"
-#include "core/network/validation_errors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
 #include "core/widgets/accion_ocupada.h"
+#include "core/widgets/errores_de_campos.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/circular_progress.h"
 #include "core/widgets/desplegable.h"
@@ -82,7 +81,7 @@ QHBoxLayout* fila(std::initializer_list<QWidget*> widgets)
 } // namespace
 
 ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::optional<ArticuloModel> articulo, QWidget* parent)
-    : QWidget(parent), _container(container), _articulo(std::move(articulo)), _guardando(new AccionOcupada(this)),
+    : QWidget(parent), _container(container), _articulo(std::move(articulo)), _guardando(new AccionOcupada(this)), _errores(new ErroresDeCampos(this)),
       _alicuotaIva(_articulo ? _articulo->alicuotaIva : 21.0)
 {
     setObjectName(QStringLiteral("articuloFormScreen"));
@@ -115,7 +114,7 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
                                       .onSubmitted = [this](const QString& t) { sinEsperar(_buscarPorCodigo(t), this); },
                                       .suffix = _buscarBoton});
     _codigoBarras->setObjectName(QStringLiteral("articulo_codigo_barras"));
-    _campos.append({QStringLiteral("codigo_barras"), _codigoBarras});
+    _errores->agregar(QStringLiteral("codigo_barras"), _codigoBarras);
     connect(_buscarBoton, &QToolButton::clicked, this, [this] { sinEsperar(_buscarPorCodigo(_codigoBarras->text()), this); });
     _celularBoton = new QToolButton;
     _celularBoton->setObjectName(QStringLiteral("articuloEscanearCelular"));
@@ -263,7 +262,7 @@ AppTextField* ArticuloFormScreen::_crearCampo(const QString& clave, const QStrin
                                     .onSubmitted = [this](const QString&) { sinEsperar(_guardar(), this); },
                                     .ayuda = ayuda});
     campo->setObjectName(QStringLiteral("articulo_") + clave);
-    _campos.append({clave, campo});
+    _errores->agregar(clave, campo);
     return campo;
 }
 
@@ -283,17 +282,6 @@ void ArticuloFormScreen::_mostrarIva()
     _iva->setVisible(estado && estado->condicionIva == QStringLiteral("responsable_inscripto"));
     const int i = int(alicuotas().indexOf(_alicuotaIva));
     _ivaCombo->setCurrentIndex(i >= 0 ? i : 0);
-}
-
-void ArticuloFormScreen::_setErrores(const QList<QPair<QString, QString>>& errores)
-{
-    for (const Campo& c : _campos) {
-        QString mensaje;
-        for (const auto& [clave, texto] : errores)
-            if (clave == c.clave && mensaje.isEmpty())
-                mensaje = texto;
-        c.campo->setErrorText(mensaje);
-    }
 }
 
 void ArticuloFormScreen::_setBuscando(bool buscando)
@@ -319,7 +307,7 @@ QCoro::Task<void> ArticuloFormScreen::_guardar()
 {
     if (_guardando->ocupado())
         co_return;
-    _setErrores({});
+    _errores->limpiar();
     const QString descripcion = _descripcion->text().trimmed();
     if (descripcion.isEmpty()) {
         SnackBar::show(this, QStringLiteral("La descripción es obligatoria"));
@@ -365,26 +353,18 @@ QCoro::Task<void> ArticuloFormScreen::_guardar()
     QPointer<ArticuloFormScreen> self(this);
     ProviderContainer& container = _container;
     const std::optional<QString> id = _articulo ? std::optional(_articulo->id) : std::nullopt;
-    bool guardado = false;
-    auto accion = [&container, id, body, self, &guardado]() -> QCoro::Task<void> {
+    auto peticion = [&container, id, body]() -> QCoro::Task<void> {
         auto repo = container.read(articulosRepositoryProvider);
-        try {
-            if (id) {
-                auto pedido = repo->actualizar(*id, body);
-                co_await std::move(pedido);
-            } else {
-                auto pedido = repo->crear(body);
-                co_await std::move(pedido);
-            }
-        } catch (const RequestError& e) {
-            if (self)
-                self->_setErrores(ValidationErrors::fromRequestError(e).errors);
-            throw;
+        if (id) {
+            auto pedido = repo->actualizar(*id, body);
+            co_await std::move(pedido);
+        } else {
+            auto pedido = repo->crear(body);
+            co_await std::move(pedido);
         }
-        guardado = true;
     };
-    auto ejecucion = _guardando->ejecutar(accion, QStringLiteral("Error al guardar: "));
-    co_await std::move(ejecucion);
+    auto ejecucion = _errores->guardar(*_guardando, peticion, QStringLiteral("Error al guardar: "));
+    const bool guardado = co_await std::move(ejecucion);
     if (!guardado)
         co_return;
     if (id)

@@ -17,7 +17,7 @@
 #include "core/widgets/vista_de_datos.h"
 #include "providers/clientes_providers.h"
 #include "screens/clientes/cliente_form_screen.h"
-#include "screens/clientes/widgets/movimiento_cta_cte_item.h"
+#include "screens/clientes/widgets/cuenta_corriente_vista.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
 #include "screens/ventas/venta_detail_screen.h"
 #include "screens/ventas/widgets/venta_historial_item.h"
@@ -147,32 +147,11 @@ ClienteDetailScreen::ClienteDetailScreen(ProviderContainer& container, QString c
     connect(_pagoBoton, &QPushButton::clicked, this, [this] { sinEsperar(_registrarPago(), this); });
     filaCuenta->addWidget(_pagoBoton);
     columna->addLayout(filaCuenta);
-    _cuenta = new QStackedWidget(contenido);
-    _cuenta->addWidget(cargando(_cuenta));
-    _cuentaError = texto(_cuenta, QStringLiteral("clienteCuentaError"));
-    aplicarTono(_cuentaError, Tono::rojo);
-    _cuenta->addWidget(_cuentaError);
-    auto* cuenta = new QWidget(_cuenta);
-    auto* capaCuenta = new QVBoxLayout(cuenta);
-    capaCuenta->setContentsMargins(0, 0, 0, 0);
-    auto* filaSaldo = new QHBoxLayout;
-    _saldo = texto(cuenta, QStringLiteral("clienteSaldo"), 20);
-    _saldo->setWordWrap(false);
-    _limite = texto(cuenta, QStringLiteral("clienteLimite"), 13);
+    _cuenta = new CuentaCorrienteVista(QStringLiteral("cliente"), 20, contenido);
+    _limite = texto(_cuenta, QStringLiteral("clienteLimite"), 13);
     _limite->setWordWrap(false);
     aplicarTono(_limite, Tono::pizarra);
-    filaSaldo->addWidget(_saldo);
-    filaSaldo->addWidget(_limite, 0, Qt::AlignBottom);
-    filaSaldo->addStretch();
-    capaCuenta->addLayout(filaSaldo);
-    _sinMovimientos = texto(cuenta, QStringLiteral("clienteSinMovimientos"));
-    _sinMovimientos->setText(QStringLiteral("Todavía no tiene movimientos."));
-    aplicarTono(_sinMovimientos, Tono::pizarra);
-    capaCuenta->addWidget(_sinMovimientos);
-    _movimientos = new QVBoxLayout;
-    _movimientos->setSpacing(0);
-    capaCuenta->addLayout(_movimientos);
-    _cuenta->addWidget(cuenta);
+    _cuenta->agregarJuntoAlSaldo(_limite);
     columna->addWidget(_cuenta);
 
     // His sales.
@@ -280,29 +259,18 @@ void ClienteDetailScreen::_mostrarCuenta()
 {
     const auto estado = _container.read(clienteCuentaCorrienteProvider(_clienteId))->state();
     if (estado.hasError()) {
-        _cuentaError->setText(QStringLiteral("Error al cargar cuenta corriente: ") + estado.errorMessage());
-        _cuenta->setCurrentIndex(1);
+        _cuenta->mostrarError(estado.errorMessage());
         return;
     }
     if (!estado.hasValue()) {
-        _cuenta->setCurrentIndex(0);
+        _cuenta->mostrarCargando();
         return;
     }
     const auto& cuenta = *estado.value;
-    _saldo->setText(QStringLiteral("Saldo: ") + montoSimple(cuenta.saldo));
-    _saldo->setFont(AppTheme::font(20, QFont::Bold));
-    _saldo->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QColor::fromRgba(colorDeSaldo(cuenta.saldo, cuenta.limite)).name()));
+    _cuenta->mostrar(cuenta.saldo, colorDeSaldo(cuenta.saldo, cuenta.limite), cuenta.movimientos.data);
     _limite->setVisible(cuenta.limite.has_value());
     if (cuenta.limite)
         _limite->setText(QStringLiteral("(límite ") + montoSimple(*cuenta.limite) + QStringLiteral(")"));
-    while (QLayoutItem* item = _movimientos->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const auto& m : cuenta.movimientos.data)
-        _movimientos->addWidget(new MovimientoCtaCteItem(m, _cuenta));
-    _sinMovimientos->setVisible(cuenta.movimientos.data.isEmpty());
-    _cuenta->setCurrentIndex(2);
 }
 
 void ClienteDetailScreen::_mostrarVentas()

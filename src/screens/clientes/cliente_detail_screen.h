@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class AccionOcupada;
+class CuentaCorrienteVista;
 class ListaDeFilas;
 class PaginaPropia;
 class QLabel;
@@ -52,12 +53,8 @@ private:
     QStackedWidget* _estadisticas;
     QLabel* _estadisticasError;
     QList<QLabel*> _periodos;
-    QStackedWidget* _cuenta;
-    QLabel* _cuentaError;
-    QLabel* _saldo;
+    CuentaCorrienteVista* _cuenta;
     QLabel* _limite;
-    QLabel* _sinMovimientos;
-    QVBoxLayout* _movimientos;
     QStackedWidget* _ventas;
     QLabel* _ventasError;
     QLabel* _sinVentas;

@@ -4,10 +4,9 @@
 #include "app/snack_bar.h"
 #include "core/formato/formato.h"
 #include "core/navigation/pagina_propia.h"
-#include "core/network/request_error.h"
-#include "core/network/validation_errors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_ocupada.h"
+#include "core/widgets/errores_de_campos.h"
 #include "core/widgets/desplegable.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/tono.h"
@@ -47,7 +46,7 @@ std::optional<qint64> ClienteFormScreen::leerDescuento(const QString& texto)
 }
 
 ClienteFormScreen::ClienteFormScreen(ProviderContainer& container, std::optional<ClienteModel> cliente, QWidget* parent)
-    : QWidget(parent), _container(container), _cliente(std::move(cliente)), _guardando(new AccionOcupada(this))
+    : QWidget(parent), _container(container), _cliente(std::move(cliente)), _guardando(new AccionOcupada(this)), _errores(new ErroresDeCampos(this))
 {
     setObjectName(QStringLiteral("clienteFormScreen"));
 
@@ -144,26 +143,15 @@ AppTextField* ClienteFormScreen::_crearCampo(const QString& clave, const QString
                                     .ayuda = ayuda,
                                     .prefijo = prefijo});
     campo->setObjectName(QStringLiteral("cliente_") + clave);
-    _campos.append({clave, campo});
+    _errores->agregar(clave, campo);
     return campo;
-}
-
-void ClienteFormScreen::_setErrores(const QList<QPair<QString, QString>>& errores)
-{
-    for (const Campo& c : _campos) {
-        QString mensaje;
-        for (const auto& [clave, texto] : errores)
-            if (clave == c.clave && mensaje.isEmpty())
-                mensaje = texto;
-        c.campo->setErrorText(mensaje);
-    }
 }
 
 QCoro::Task<void> ClienteFormScreen::_guardar()
 {
     if (_guardando->ocupado())
         co_return;
-    _setErrores({});
+    _errores->limpiar();
     const QString nombre = _nombre->text().trimmed();
     if (nombre.isEmpty()) {
         SnackBar::show(this, QStringLiteral("El nombre es obligatorio"));
@@ -201,26 +189,18 @@ QCoro::Task<void> ClienteFormScreen::_guardar()
     QPointer<ClienteFormScreen> self(this);
     ProviderContainer& container = _container;
     const std::optional<QString> id = _cliente ? std::optional(_cliente->id) : std::nullopt;
-    bool guardado = false;
-    auto accion = [&container, id, body, self, &guardado]() -> QCoro::Task<void> {
+    auto peticion = [&container, id, body]() -> QCoro::Task<void> {
         auto repo = container.read(clientesRepositoryProvider);
-        try {
-            if (id) {
-                auto pedido = repo->actualizar(*id, body);
-                co_await std::move(pedido);
-            } else {
-                auto pedido = repo->crear(body);
-                co_await std::move(pedido);
-            }
-        } catch (const RequestError& e) {
-            if (self)
-                self->_setErrores(ValidationErrors::fromRequestError(e).errors);
-            throw;
+        if (id) {
+            auto pedido = repo->actualizar(*id, body);
+            co_await std::move(pedido);
+        } else {
+            auto pedido = repo->crear(body);
+            co_await std::move(pedido);
         }
-        guardado = true;
     };
-    auto ejecucion = _guardando->ejecutar(accion, QStringLiteral("Error al guardar: "));
-    co_await std::move(ejecucion);
+    auto ejecucion = _errores->guardar(*_guardando, peticion, QStringLiteral("Error al guardar: "));
+    const bool guardado = co_await std::move(ejecucion);
     if (!guardado)
         co_return;
     if (id)
