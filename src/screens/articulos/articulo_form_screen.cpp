@@ -10,6 +10,7 @@
 #include "core/theme/material_icon.h"
 #include "core/widgets/accion_ocupada.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/errores_de_campos.h"
 #include "core/widgets/circular_progress.h"
 #include "core/widgets/desplegable.h"
 #include "core/widgets/mostrar_dialogo.h"
@@ -83,6 +84,7 @@ QHBoxLayout* fila(std::initializer_list<QWidget*> widgets)
 
 ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::optional<ArticuloModel> articulo, QWidget* parent)
     : QWidget(parent), _container(container), _articulo(std::move(articulo)), _guardando(new AccionOcupada(this)),
+      _errores(new ErroresDeCampos(this)),
       _alicuotaIva(_articulo ? _articulo->alicuotaIva : 21.0)
 {
     setObjectName(QStringLiteral("articuloFormScreen"));
@@ -115,7 +117,7 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
                                       .onSubmitted = [this](const QString& t) { sinEsperar(_buscarPorCodigo(t), this); },
                                       .suffix = _buscarBoton});
     _codigoBarras->setObjectName(QStringLiteral("articulo_codigo_barras"));
-    _campos.append({QStringLiteral("codigo_barras"), _codigoBarras});
+    _errores->agregar(QStringLiteral("codigo_barras"), _codigoBarras);
     connect(_buscarBoton, &QToolButton::clicked, this, [this] { sinEsperar(_buscarPorCodigo(_codigoBarras->text()), this); });
     _celularBoton = new QToolButton;
     _celularBoton->setObjectName(QStringLiteral("articuloEscanearCelular"));
@@ -263,7 +265,7 @@ AppTextField* ArticuloFormScreen::_crearCampo(const QString& clave, const QStrin
                                     .onSubmitted = [this](const QString&) { sinEsperar(_guardar(), this); },
                                     .ayuda = ayuda});
     campo->setObjectName(QStringLiteral("articulo_") + clave);
-    _campos.append({clave, campo});
+    _errores->agregar(clave, campo);
     return campo;
 }
 
@@ -283,17 +285,6 @@ void ArticuloFormScreen::_mostrarIva()
     _iva->setVisible(estado && estado->condicionIva == QStringLiteral("responsable_inscripto"));
     const int i = int(alicuotas().indexOf(_alicuotaIva));
     _ivaCombo->setCurrentIndex(i >= 0 ? i : 0);
-}
-
-void ArticuloFormScreen::_setErrores(const QList<QPair<QString, QString>>& errores)
-{
-    for (const Campo& c : _campos) {
-        QString mensaje;
-        for (const auto& [clave, texto] : errores)
-            if (clave == c.clave && mensaje.isEmpty())
-                mensaje = texto;
-        c.campo->setErrorText(mensaje);
-    }
 }
 
 void ArticuloFormScreen::_setBuscando(bool buscando)
@@ -319,7 +310,7 @@ QCoro::Task<void> ArticuloFormScreen::_guardar()
 {
     if (_guardando->ocupado())
         co_return;
-    _setErrores({});
+    _errores->mostrar({});
     const QString descripcion = _descripcion->text().trimmed();
     if (descripcion.isEmpty()) {
         SnackBar::show(this, QStringLiteral("La descripción es obligatoria"));
@@ -365,27 +356,18 @@ QCoro::Task<void> ArticuloFormScreen::_guardar()
     QPointer<ArticuloFormScreen> self(this);
     ProviderContainer& container = _container;
     const std::optional<QString> id = _articulo ? std::optional(_articulo->id) : std::nullopt;
-    bool guardado = false;
-    auto accion = [&container, id, body, self, &guardado]() -> QCoro::Task<void> {
-        auto repo = container.read(articulosRepositoryProvider);
-        try {
-            if (id) {
-                auto pedido = repo->actualizar(*id, body);
-                co_await std::move(pedido);
-            } else {
-                auto pedido = repo->crear(body);
-                co_await std::move(pedido);
-            }
-        } catch (const RequestError& e) {
-            if (self)
-                self->_setErrores(ValidationErrors::fromRequestError(e).errors);
-            throw;
+    auto repo = container.read(articulosRepositoryProvider);
+    auto accion = [repo, id, body]() -> QCoro::Task<void> {
+        if (id) {
+            auto pedido = repo->actualizar(*id, body);
+            co_await std::move(pedido);
+        } else {
+            auto pedido = repo->crear(body);
+            co_await std::move(pedido);
         }
-        guardado = true;
     };
-    auto ejecucion = _guardando->ejecutar(accion, QStringLiteral("Error al guardar: "));
-    co_await std::move(ejecucion);
-    if (!guardado)
+    auto guardado = _errores->guardar(_guardando, accion, QStringLiteral("Error al guardar: "));
+    if (!co_await std::move(guardado))
         co_return;
     if (id)
         container.invalidate(articuloDetailProvider(*id));

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AccionOcupada;
+class ErroresDeCampos;
 class AppTextField;
 class CircularProgress;
 class PrimaryButton;
@@ -28,11 +29,6 @@ public:
                        QWidget* parent = nullptr);
 
 private:
-    struct Campo {
-        QString clave; // the request key whose field errors show under it
-        AppTextField* campo;
-    };
-
     bool _esEdicion() const { return _articulo.has_value(); }
     QCoro::Task<void> _guardar();
     QCoro::Task<void> _elegirFecha(bool desde);
@@ -44,14 +40,13 @@ private:
     void _setBuscando(bool buscando);
     void _mostrarFechas();
     void _mostrarIva();
-    void _setErrores(const QList<QPair<QString, QString>>& errores);
 
     ProviderContainer& _container;
     const std::optional<ArticuloModel> _articulo;
     AccionOcupada* _guardando;
     ProviderSubscription _arca;
 
-    QList<Campo> _campos;
+    ErroresDeCampos* _errores;
     AppTextField* _descripcion;
     AppTextField* _codigoBarras;
     AppTextField* _marca;

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_ocupada.h"
 #include "core/widgets/desplegable.h"
+#include "core/widgets/errores_de_campos.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/tono.h"
 #include "providers/clientes_providers.h"
@@ -47,7 +48,7 @@ std::optional<qint64> ClienteFormScreen::leerDescuento(const QString& texto)
 }
 
 ClienteFormScreen::ClienteFormScreen(ProviderContainer& container, std::optional<ClienteModel> cliente, QWidget* parent)
-    : QWidget(parent), _container(container), _cliente(std::move(cliente)), _guardando(new AccionOcupada(this))
+    : QWidget(parent), _container(container), _cliente(std::move(cliente)), _guardando(new AccionOcupada(this)), _errores(new ErroresDeCampos(this))
 {
     setObjectName(QStringLiteral("clienteFormScreen"));
 
@@ -144,26 +145,15 @@ AppTextField* ClienteFormScreen::_crearCampo(const QString& clave, const QString
                                     .ayuda = ayuda,
                                     .prefijo = prefijo});
     campo->setObjectName(QStringLiteral("cliente_") + clave);
-    _campos.append({clave, campo});
+    _errores->agregar(clave, campo);
     return campo;
-}
-
-void ClienteFormScreen::_setErrores(const QList<QPair<QString, QString>>& errores)
-{
-    for (const Campo& c : _campos) {
-        QString mensaje;
-        for (const auto& [clave, texto] : errores)
-            if (clave == c.clave && mensaje.isEmpty())
-                mensaje = texto;
-        c.campo->setErrorText(mensaje);
-    }
 }
 
 QCoro::Task<void> ClienteFormScreen::_guardar()
 {
     if (_guardando->ocupado())
         co_return;
-    _setErrores({});
+    _errores->mostrar({});
     const QString nombre = _nombre->text().trimmed();
     if (nombre.isEmpty()) {
         SnackBar::show(this, QStringLiteral("El nombre es obligatorio"));
@@ -201,27 +191,18 @@ QCoro::Task<void> ClienteFormScreen::_guardar()
     QPointer<ClienteFormScreen> self(this);
     ProviderContainer& container = _container;
     const std::optional<QString> id = _cliente ? std::optional(_cliente->id) : std::nullopt;
-    bool guardado = false;
-    auto accion = [&container, id, body, self, &guardado]() -> QCoro::Task<void> {
-        auto repo = container.read(clientesRepositoryProvider);
-        try {
-            if (id) {
-                auto pedido = repo->actualizar(*id, body);
-                co_await std::move(pedido);
-            } else {
-                auto pedido = repo->crear(body);
-                co_await std::move(pedido);
-            }
-        } catch (const RequestError& e) {
-            if (self)
-                self->_setErrores(ValidationErrors::fromRequestError(e).errors);
-            throw;
+    auto repo = container.read(clientesRepositoryProvider);
+    auto accion = [repo, id, body]() -> QCoro::Task<void> {
+        if (id) {
+            auto pedido = repo->actualizar(*id, body);
+            co_await std::move(pedido);
+        } else {
+            auto pedido = repo->crear(body);
+            co_await std::move(pedido);
         }
-        guardado = true;
     };
-    auto ejecucion = _guardando->ejecutar(accion, QStringLiteral("Error al guardar: "));
-    co_await std::move(ejecucion);
-    if (!guardado)
+    auto guardado = _errores->guardar(_guardando, accion, QStringLiteral("Error al guardar: "));
+    if (!co_await std::move(guardado))
         co_return;
     if (id)
         container.invalidate(clienteDetailProvider(*id));

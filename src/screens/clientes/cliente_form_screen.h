@@ -10,6 +10,7 @@
 #include <optional>
 
 class AccionOcupada;
+class ErroresDeCampos;
 class PrimaryButton;
 class QCheckBox;
 class QComboBox;
@@ -26,20 +27,14 @@ public:
     static std::optional<qint64> leerDescuento(const QString& texto);
 
 private:
-    struct Campo {
-        QString clave; // the request key whose field errors show under it
-        AppTextField* campo;
-    };
-
     QCoro::Task<void> _guardar();
     AppTextField* _crearCampo(const QString& clave, const QString& label, std::optional<TecladoTipo> teclado,
                               const QString& ayuda = {}, const QString& prefijo = {});
-    void _setErrores(const QList<QPair<QString, QString>>& errores);
 
     ProviderContainer& _container;
     const std::optional<ClienteModel> _cliente;
     AccionOcupada* _guardando;
-    QList<Campo> _campos;
+    ErroresDeCampos* _errores;
     AppTextField* _nombre;
     AppTextField* _dniCuit;
     QComboBox* _condicionIva;
