@@ -113,6 +113,7 @@ QPushButton[segmento="true"][borde="unico"] { border-radius: 20px; }
 QPushButton[segmento="true"]:checked { background: ${indigo12}; color: ${indigo}; font-weight: bold; }
 QPushButton[segmento="true"]:focus, QPushButton[chip="true"]:focus { border-color: ${indigo}; }
 QPushButton[fab="true"] { border-radius: 28px; min-width: 56px; max-width: 56px; min-height: 56px; max-height: 56px; padding: 0; }
+QPushButton[fabAncho="true"] { border-radius: 28px; min-height: 56px; max-height: 56px; padding: 0 24px 0 18px; font-weight: bold; }
 
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background: ${indigo09}; }
