@@ -650,7 +650,13 @@ private slots:
         QFETCH(QSize, tamano);
         const QString sufijo = u"_%1x%2"_s.arg(tamano.width()).arg(tamano.height());
         Presupuestos f(kTodos, tamano);
-        f.abrirForm();
+        f.conLista(Json::array({presupuestoJson({{"id", "pre-2"}, {"numero", 13}, {"cliente", {{"nombre", "Bar La Esquina"}}}}),
+                                presupuestoJson({{"enlace", "https://x/p"}, {"visto_at", "2026-03-06T10:00:00"}})}));
+        f.push(new PresupuestosListScreen(f.s.container));
+        QTRY_VERIFY(f.arriba()->findChild<PresupuestoListItem*>(u"presupuesto_pre-2"_s));
+        QVERIFY(guardarCaptura(f.app.get(), u"presupuestos_lista_vendedor"_s + sufijo));
+        f.hijo<QPushButton>("nuevoPresupuestoButton")->click();
+        QVERIFY(f.form());
         f.agregar(kYerba, u"3"_s, u"12,50"_s);
         f.agregar(kChicle, u"10"_s, u"0,90"_s);
         QTest::keyClicks(f.hijo<AppTextField>("descuentoField")->lineEdit(), u"10"_s);
@@ -674,6 +680,16 @@ private slots:
                                         {"respuesta_comentario", "Perfecto, lo paso a buscar el lunes."},
                                         {"observaciones", "Forma de pago: transferencia. Entrega en 48 h."}}));
         QVERIFY(guardarCaptura(g.app.get(), u"presupuesto_detalle"_s + sufijo));
+        g.boton("convertirButton")->click();
+        QTRY_VERIFY(g.dialogo<QDialog>());
+        QVERIFY(guardarCaptura(g.dialogo<QDialog>(), u"presupuesto_convertir"_s + sufijo));
+        g.dialogo<QDialog>()->reject();
+        QTRY_VERIFY(!g.sigue("convertirPresupuestoDialog"));
+        g.boton("anularPresupuestoButton")->click();
+        QTRY_VERIFY(g.dialogo<QDialog>());
+        QVERIFY(guardarCaptura(g.dialogo<QDialog>(), u"presupuesto_anular"_s + sufijo));
+        g.dialogo<QDialog>()->reject();
+        QTRY_VERIFY(!g.sigue("anularPresupuestoDialog"));
     }
 };
 

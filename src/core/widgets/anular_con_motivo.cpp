@@ -6,7 +6,7 @@
 #include "core/widgets/app_text_field.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -32,15 +32,23 @@ public:
         _motivo = new AppTextField({.label = QStringLiteral("Motivo"), .onSubmitted = [this](const QString&) { accept(); }}, this);
         _motivo->setObjectName(QStringLiteral("motivoField"));
         columna->addWidget(_motivo);
-        auto* botones = new QDialogButtonBox(this);
-        auto* cancelar = botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-        auto* anular = botones->addButton(QStringLiteral("Anular"), QDialogButtonBox::AcceptRole);
-        cancelar->setObjectName(QStringLiteral("cancelarButton"));
-        anular->setObjectName(QStringLiteral("anularButton"));
-        anular->setProperty("variant", QStringLiteral("filled"));
-        connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        columna->addWidget(botones);
+        auto* acciones = new QHBoxLayout;
+    acciones->addStretch();
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancelar->setObjectName(QStringLiteral("cancelarButton"));
+    cancelar->setProperty("variant", QStringLiteral("text"));
+    auto* confirmar = new QPushButton(QStringLiteral("Anular"), this);
+    confirmar->setObjectName(QStringLiteral("anularButton"));
+    confirmar->setProperty("variant", QStringLiteral("filled"));
+    confirmar->setMinimumWidth(120);
+    for (QPushButton* b : {cancelar, confirmar}) {
+        b->setAutoDefault(false);
+        acciones->addWidget(b);
+    }
+    columna->addSpacing(4);
+    columna->addLayout(acciones);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirmar, &QPushButton::clicked, this, &QDialog::accept);
     }
     QString motivo() const { return _motivo->text().trimmed(); }
 

@@ -5,7 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_text_field.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,17 +49,23 @@ LineaPresupuestoDialog::LineaPresupuestoDialog(const presupuesto_form::Linea& li
     _precio->setText(presupuesto_form::numero(linea.precioUnitario));
     columna->addWidget(_precio);
 
-    auto* botones = new QDialogButtonBox(this);
-    auto* cancelar = botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    auto* confirmar = botones->addButton(nueva ? QStringLiteral("Agregar") : QStringLiteral("Listo"), QDialogButtonBox::ActionRole);
+    auto* acciones = new QHBoxLayout;
+    acciones->addStretch();
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     cancelar->setObjectName(QStringLiteral("cancelarButton"));
+    cancelar->setProperty("variant", QStringLiteral("text"));
+    auto* confirmar = new QPushButton(nueva ? QStringLiteral("Agregar") : QStringLiteral("Listo"), this);
     confirmar->setObjectName(QStringLiteral("confirmarLineaButton"));
     confirmar->setProperty("variant", QStringLiteral("filled"));
-    confirmar->setAutoDefault(false);
-    cancelar->setAutoDefault(false);
+    confirmar->setMinimumWidth(120);
+    for (QPushButton* b : {cancelar, confirmar}) {
+        b->setAutoDefault(false);
+        acciones->addWidget(b);
+    }
+    columna->addSpacing(4);
+    columna->addLayout(acciones);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirmar, &QPushButton::clicked, this, [this] { _confirmar(); });
-    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    columna->addWidget(botones);
 }
 
 void LineaPresupuestoDialog::showEvent(QShowEvent* event)

@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,7 +13,8 @@ ConvertirEnVentaDialog::ConvertirEnVentaDialog(const QString& nombre, QWidget* p
 {
     setObjectName(nombre);
     setWindowTitle(QStringLiteral("Convertir en venta"));
-    setMinimumWidth(440);
+    // Wide enough for the five methods on one line: a wrapped row is not measured by a window.
+    setMinimumWidth(620);
     auto* columna = new QVBoxLayout(this);
     columna->setContentsMargins(24, 20, 24, 16);
     columna->setSpacing(16);
@@ -28,15 +29,24 @@ ConvertirEnVentaDialog::ConvertirEnVentaDialog(const QString& nombre, QWidget* p
         true, this);
     _selector->setObjectName(QStringLiteral("formaPagoSelector"));
     columna->addWidget(_selector);
-    auto* caja = new QDialogButtonBox(this);
-    auto* no = caja->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    auto* si = caja->addButton(QStringLiteral("Confirmar"), QDialogButtonBox::AcceptRole);
-    no->setObjectName(QStringLiteral("cancelarButton"));
-    si->setObjectName(QStringLiteral("confirmarButton"));
-    si->setProperty("variant", QStringLiteral("filled"));
-    connect(caja, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(caja, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    columna->addWidget(caja);
+    auto* acciones = new QHBoxLayout;
+    acciones->addStretch();
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancelar->setObjectName(QStringLiteral("cancelarButton"));
+    cancelar->setProperty("variant", QStringLiteral("text"));
+    auto* confirmar = new QPushButton(QStringLiteral("Confirmar"), this);
+    confirmar->setObjectName(QStringLiteral("confirmarButton"));
+    confirmar->setProperty("variant", QStringLiteral("filled"));
+    confirmar->setMinimumWidth(120);
+    for (QPushButton* b : {cancelar, confirmar}) {
+        b->setAutoDefault(false);
+        acciones->addWidget(b);
+    }
+    confirmar->setDefault(true);
+    columna->addSpacing(4);
+    columna->addLayout(acciones);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirmar, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QString ConvertirEnVentaDialog::forma() const
