@@ -14,6 +14,8 @@
 #include "screens/presupuestos/widgets/linea_presupuesto_dialog.h"
 #include "screens/ventas/venta_detail_screen.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
+#include "screens/ventas/widgets/cliente_buscador_dialog.h"
+#include "screens/ventas/widgets/cliente_selector_field.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 #include "services/documentos/archivo_de_documento.h"
 #include "support/captura.h"
@@ -335,6 +337,46 @@ private slots:
         f.hijo<QToolButton>("volverButton")->click();
         QTRY_VERIFY(qobject_cast<PresupuestosListScreen*>(f.arriba()));
         QTRY_VERIFY(f.arriba()->findChild<PresupuestoListItem*>(u"presupuesto_pre-9"_s));
+    }
+
+    // A customer's own discount fills an empty field and never replaces a typed one; the
+    // customer's id travels.
+    void clienteConDescuento_data()
+    {
+        QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("queda");
+        QTest::newRow("vacío") << QString() << u"10"_s;
+        QTest::newRow("ya escrito") << u"5"_s << u"5"_s;
+    }
+    void clienteConDescuento()
+    {
+        QFETCH(QString, tecleado);
+        QFETCH(QString, queda);
+        Presupuestos f;
+        f.abrirForm();
+        QTest::keyClicks(f.hijo<AppTextField>("descuentoField")->lineEdit(), tecleado);
+        f.s.server.on("GET", u"/clientes"_s,
+                      FakeAnswer::json(paginaDe(Json::array({Json{{"id", "cli-7"}, {"nombre", "Ferretería Sur"},
+                                                                  {"condicion_iva", "consumidor_final"},
+                                                                  {"porcentaje_descuento", 10}}}))));
+        QTest::mouseClick(f.arriba()->findChild<ClienteSelectorField*>()->findChild<AppTextField*>()->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY(f.app->findChild<ClienteBuscadorDialog*>());
+        auto* buscador = f.app->findChild<ClienteBuscadorDialog*>();
+        buscador->setDebounce(std::chrono::milliseconds(10));
+        QTest::keyClicks(buscador->findChild<QLineEdit*>(u"clienteBuscarInput"_s), u"ferre"_s);
+        QTRY_COMPARE(buscador->resultados().size(), 1);
+        auto* resultados = buscador->findChild<QListView*>(u"clienteBuscarResultados"_s);
+        QTest::mouseClick(resultados->viewport(), Qt::LeftButton, {}, resultados->visualRect(resultados->model()->index(0, 0)).center());
+        QTRY_VERIFY(!f.app->findChild<ClienteBuscadorDialog*>());
+        QCOMPARE(f.hijo<AppTextField>("descuentoField")->text(), queda);
+        f.agregar(kYerba, u"1"_s, u"12,50"_s);
+        f.s.server.on("POST", u"/presupuestos"_s, FakeAnswer::json(201, presupuestoJson()));
+        f.conPresupuesto(presupuestoJson());
+        f.guardar();
+        QTRY_COMPARE(f.envios(u"/presupuestos"_s), 1);
+        const Json body = f.s.server.requestsTo("POST", u"/presupuestos"_s).at(0).json();
+        QCOMPARE(body.at("cliente_id").get<std::string>(), "cli-7");
+        QCOMPARE(body.at("descuento_porcentaje").get<double>(), queda.toDouble());
     }
 
     // Refused by the server: its field errors under the inputs, its message in the snack bar,

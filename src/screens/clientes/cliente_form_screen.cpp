@@ -4,8 +4,6 @@
 #include "app/snack_bar.h"
 #include "core/formato/formato.h"
 #include "core/navigation/pagina_propia.h"
-#include "core/network/request_error.h"
-#include "core/network/validation_errors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_ocupada.h"
 #include "core/widgets/desplegable.h"

@@ -10,8 +10,6 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_ocupada.h"
 #include "core/widgets/anular_con_motivo.h"
-#include "core/widgets/app_text_field.h"
-#include "core/widgets/mostrar_dialogo.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/auth_providers.h"
 #include "providers/remitos_providers.h"
@@ -21,14 +19,11 @@
 #include "screens/ventas/widgets/convertir_en_venta_dialog.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {

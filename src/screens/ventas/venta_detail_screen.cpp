@@ -11,8 +11,6 @@
 #include "core/theme/material_icon.h"
 #include "core/widgets/accion_ocupada.h"
 #include "core/widgets/anular_con_motivo.h"
-#include "core/widgets/app_text_field.h"
-#include "core/widgets/mostrar_dialogo.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/auth_providers.h"
 #include "providers/notas_credito_providers.h"
@@ -21,8 +19,6 @@
 #include "screens/ventas/widgets/factura_arca.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
