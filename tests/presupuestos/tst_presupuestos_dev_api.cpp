@@ -80,10 +80,18 @@ private slots:
         const VentaModel venta = await(repo.convertirAVenta(creado.id, u"efectivo"_s));
         QCOMPARE(venta.items->size(), 1);
         QCOMPARE(venta.items->at(0).cantidad, 3);
+        // The customer pays what the quote offered: its own prices, discount and customer.
+        QCOMPARE(venta.items->at(0).precioUnitario, 500);
+        QCOMPARE(*venta.subtotal, *editado.subtotal);
+        QCOMPARE(*venta.descuento, *editado.descuento);
+        QCOMPARE(venta.total, editado.total);
+        QCOMPARE(venta.clienteNombre, editado.clienteNombre);
         QVERIFY(await(repo.ver(creado.id)).estaConvertido());
-        // A real sale: the sales section reads it.
+        // A real sale: the sales section reads it and lists it.
         VentasApiService ventas(client);
         QCOMPARE(json::str(await(ventas.ver(venta.id)).data.at("id")), venta.id);
+        const Json vendidas = await(client->get(u"/ventas"_s)).data.at("data");
+        QVERIFY(std::any_of(vendidas.begin(), vendidas.end(), [&](const Json& v) { return json::str(v.at("id")) == venta.id; }));
         QCOMPARE(settle(repo.anular(creado.id, u"tarde"_s)).failure<RequestError>()->statusCode(), 422);
 
         const auto lista = await(repo.listar());

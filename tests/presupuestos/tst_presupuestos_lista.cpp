@@ -4,6 +4,7 @@
 
 #include "core/formato/formato.h"
 #include "core/navigation/app_section.h"
+#include "screens/presupuestos/presupuesto_detail_screen.h"
 #include "screens/presupuestos/presupuesto_list_item.h"
 #include "screens/presupuestos/presupuestos_list_screen.h"
 #include "screens/presupuestos/widgets/estado_presupuesto_chip.h"
@@ -120,6 +121,11 @@ private slots:
         QTest::mouseClick(fila, Qt::LeftButton);
         QCOMPARE(elegido.size(), 1);
         QCOMPARE(elegido.at(0).at(0).toString(), u"p1"_s);
+        // The tap opens the quote over the list.
+        QTRY_VERIFY(qobject_cast<PresupuestoDetailScreen*>(f.arriba()));
+        QCOMPARE(qobject_cast<PresupuestoDetailScreen*>(f.arriba())->presupuestoId(), u"p1"_s);
+        f.nav()->pop();
+        QTRY_COMPARE(f.arriba(), static_cast<QWidget*>(pantalla));
 
         // "Actualizar" reads the page again.
         f.server().on("GET", u"/presupuestos"_s, FakeAnswer::json(pagina(Json::array({presupuesto("p9", 13)}))));

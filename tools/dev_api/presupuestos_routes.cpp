@@ -257,13 +257,16 @@ void registerPresupuestosRoutes(QHttpServer& server, Negocios& negocios)
                          return rechazo("El presupuesto está vencido.");
                      Json items = Json::array();
                      for (const Json& i : p->datos["items"])
-                         items.push_back(Json{{"articulo_id", i["articulo_id"]}, {"cantidad", i["cantidad"]}});
+                         items.push_back(Json{{"articulo_id", i["articulo_id"]},
+                                              {"cantidad", i["cantidad"]},
+                                              {"precio_unitario", i["precio_unitario"]}});
                      const Json venta{{"cliente_id", p->datos["cliente_id"]},
                                       {"forma_pago", body->value("forma_pago", Json())},
                                       {"tipo_comprobante", body->value("tipo_comprobante", Json("X"))},
                                       {"device_id", body->value("device_id", Json())},
                                       {"items", items}};
-                     auto resultado = venderYGuardar(n, venta);
+                     // The customer pays what the quote offered, not today's prices.
+                     auto resultado = venderYGuardar(n, venta, true, p->datos.value("descuento", qint64(0)));
                      if (auto* r = std::get_if<QHttpServerResponse>(&resultado))
                          return std::move(*r);
                      const Registro* hecha = std::get<const Registro*>(resultado);

@@ -6,6 +6,7 @@
 #include <QHttpServer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -51,7 +52,8 @@ Json itemsResumen(const Json& v)
 // Prices the sale with the catalogue as it stood when it happened, takes its units out of stock
 // (unless they already left, as for a delivery note) and charges a current-account sale to the
 // customer. Returns the sale, or the refusal.
-std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& body, bool descontarStock)
+std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& body, bool descontarStock,
+                                                      std::optional<qint64> descuentoDado)
 {
     const auto forma = http::text(body, "forma_pago");
     if (!forma)
@@ -84,12 +86,14 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
         const qint64 cantidad = http::integer(i, "cantidad").value_or(0);
         if (cantidad <= 0)
             return http::invalid({{"items", QStringLiteral("Hay un artículo con una cantidad inválida.")}});
-        const qint64 precio = articuloJson(*a, cuando)["precio_vigente"].get<qint64>();
+        const qint64 precio = descuentoDado ? http::integer(i, "precio_unitario").value_or(0)
+                                            : articuloJson(*a, cuando)["precio_vigente"].get<qint64>();
         lineas.append({a, cantidad, precio});
         subtotal += cantidad * precio;
     }
     const qint64 porcentaje = cliente ? cliente->datos.value("porcentaje_descuento", qint64(0)) : 0;
-    const qint64 descuento = std::llround(double(subtotal) * double(porcentaje) / 100.0);
+    const qint64 descuento = descuentoDado ? std::clamp(*descuentoDado, qint64(0), subtotal)
+                                           : std::llround(double(subtotal) * double(porcentaje) / 100.0);
 
     const QString id = http::text(body, "id").value_or(n.nuevoId("ven-"));
     Json venta{{"id", id.toStdString()},
@@ -127,9 +131,10 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
 }
 } // namespace
 
-std::variant<const Registro*, QHttpServerResponse> venderYGuardar(Negocio& n, const Json& body, bool descontarStock)
+std::variant<const Registro*, QHttpServerResponse> venderYGuardar(Negocio& n, const Json& body, bool descontarStock,
+                                                                   std::optional<qint64> descuentoDado)
 {
-    auto resultado = registrarVenta(n, body, descontarStock);
+    auto resultado = registrarVenta(n, body, descontarStock, descuentoDado);
     if (auto* rechazo = std::get_if<QHttpServerResponse>(&resultado))
         return std::move(*rechazo);
     Registro venta;

@@ -120,6 +120,7 @@ QPushButton[variant="filled"]:focus { border-color: ${orange}; background: ${ind
 QPushButton[variant="text"], QPushButton[variant="tonal"] { border: 2px solid transparent; }
 QPushButton[variant="text"]:focus, QPushButton[variant="tonal"]:focus { border-color: ${indigo}; }
 QPushButton[fab="true"] { border-radius: 28px; min-width: 56px; max-width: 56px; min-height: 56px; max-height: 56px; padding: 0; }
+QPushButton[fabAncho="true"] { border-radius: 28px; min-height: 56px; max-height: 56px; padding: 0 24px 0 18px; font-weight: bold; }
 
 QToolButton { background: transparent; border: 2px solid transparent; border-radius: 8px; padding: 4px; }
 QToolButton:focus { border-color: ${indigo}; }

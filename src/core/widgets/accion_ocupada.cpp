@@ -4,6 +4,7 @@
 #include "core/network/request_error.h"
 #include "core/network/validation_errors.h"
 #include "core/state/async_value.h"
+#include "core/widgets/mostrar_dialogo.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -53,4 +54,16 @@ QCoro::Task<bool> AccionOcupada::ejecutar(Accion accion, QString prefijo)
         SnackBar::show(_pantalla, mensajeDeFalla(prefijo, fallo));
     poner(false);
     co_return true;
+}
+
+QCoro::Task<int> AccionOcupada::preguntar(QDialog* dialogo)
+{
+    if (_ocupado || _preguntando)
+        co_return QDialog::Rejected;
+    QPointer<AccionOcupada> self(this);
+    _preguntando = true;
+    const int resultado = co_await mostrarDialogo(dialogo);
+    if (self)
+        _preguntando = false;
+    co_return resultado;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QDialog;
 class QWidget;
 
 // "No se pudo guardar: " followed by the server's message for a failed request (or the generic
@@ -31,6 +32,10 @@ public:
     // Runs `accion` unless another action runs (then nothing happens and false comes back). A failure
     // is shown in the screen's snack bar through mensajeDeFalla(prefijo), only while the screen exists.
     QCoro::Task<bool> ejecutar(Accion accion, QString prefijo);
+    // Shows the dialog of an action and waits for its answer (mostrarDialogo), unless an action runs
+    // or another action's dialog is open: then it gives QDialog::Rejected at once, so a double click
+    // asks once. The caller deletes the dialog.
+    QCoro::Task<int> preguntar(QDialog* dialogo);
 
 signals:
     void cambio(bool ocupado);
@@ -40,4 +45,5 @@ private:
 
     QPointer<QWidget> _pantalla;
     bool _ocupado = false;
+    bool _preguntando = false;
 };

@@ -1,14 +1,21 @@
 #include "screens/presupuestos/presupuestos_list_screen.h"
 
+#include "app/navigator.h"
+#include "controllers/auth_controller.h"
 #include "core/navigation/app_scaffold.h"
 #include "core/navigation/barra_de_titulo.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/material_icon.h"
 #include "core/widgets/tono.h"
 #include "core/widgets/vista_de_datos.h"
+#include "providers/auth_providers.h"
 #include "providers/presupuestos_providers.h"
+#include "screens/presupuestos/presupuesto_detail_screen.h"
+#include "screens/presupuestos/presupuesto_form_screen.h"
 #include "screens/presupuestos/presupuesto_list_item.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -48,14 +55,51 @@ PresupuestosListScreen::PresupuestosListScreen(ProviderContainer& container, QWi
     connect(actualizar, &QToolButton::clicked, this, [this] { _container.refresh(presupuestosListProvider); });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, actualizar, &QToolButton::click);
 
+    connect(this, &PresupuestosListScreen::presupuestoElegido, this, [this](const QString& id) {
+        if (Navigator* nav = Navigator::of(this))
+            nav->push(new PresupuestoDetailScreen(_container, id));
+    });
+
+    _nuevo = new QPushButton(QStringLiteral("Nuevo presupuesto"));
+    _nuevo->setObjectName(QStringLiteral("nuevoPresupuestoButton"));
+    _nuevo->setProperty("variant", QStringLiteral("filled"));
+    _nuevo->setProperty("fabAncho", true);
+    _nuevo->setIcon(materialIcon(QStringLiteral("add"), 24, Qt::white));
+    _nuevo->setIconSize(QSize(24, 24));
+    _nuevo->setCursor(Qt::PointingHandCursor);
+    connect(_nuevo, &QPushButton::clicked, this, [this] { _nuevoPresupuesto(); });
+
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(new AppScaffold(container, {.title = QStringLiteral("Presupuestos"),
                                                 .body = _vista,
                                                 .section = AppSection::presupuestos,
-                                                .actions = {actualizar}}));
+                                                .actions = {actualizar},
+                                                .floatingActionButton = _nuevo}));
+    _sesion = container.listen(authControllerProvider, this, [this] { _seguirSesion(); });
     _lista = container.listen(presupuestosListProvider, this, [this] { _mostrar(); });
+    _seguirSesion();
     _mostrar();
+}
+
+void PresupuestosListScreen::_seguirSesion()
+{
+    const UserModel* user = usuarioDe(_container.read(authControllerProvider)->state());
+    _nuevo->setVisible(user && user->hasPermission(QStringLiteral("ingresar_ventas")));
+}
+
+// The form, and once it saved (while this list is still shown) the new quote's page over the list.
+void PresupuestosListScreen::_nuevoPresupuesto()
+{
+    Navigator* nav = Navigator::of(this);
+    if (!nav)
+        return;
+    auto* form = new PresupuestoFormScreen(_container);
+    connect(form, &PresupuestoFormScreen::guardado, this, [this](const PresupuestoModel& p) {
+        if (Navigator* n = Navigator::of(this); n && n->isOnTop(this))
+            n->push(new PresupuestoDetailScreen(_container, p.id));
+    });
+    nav->push(form);
 }
 
 void PresupuestosListScreen::_mostrar()

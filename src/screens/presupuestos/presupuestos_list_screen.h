@@ -4,13 +4,14 @@
 
 #include <QWidget>
 
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class VistaDeDatos;
 
-// The "Presupuestos" section: the server's first page of quotes in the server's order, each row
-// reporting its tap. "Actualizar" (F5) reads the page again.
+// The "Presupuestos" section: the server's first page of quotes in the server's order; a tap opens
+// the quote, "Nuevo presupuesto" (for users who may sell) the form. "Actualizar" (F5) reads the page again.
 class PresupuestosListScreen : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +22,13 @@ signals:
 
 private:
     void _mostrar();
+    void _seguirSesion();
+    void _nuevoPresupuesto();
 
     ProviderContainer& _container;
     ProviderSubscription _lista;
+    ProviderSubscription _sesion;
+    QPushButton* _nuevo;
     VistaDeDatos* _vista;
     QStackedWidget* _caras;
     QVBoxLayout* _filas;

@@ -9,25 +9,21 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_ocupada.h"
-#include "core/widgets/app_text_field.h"
-#include "core/widgets/mostrar_dialogo.h"
+#include "core/widgets/anular_con_motivo.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/auth_providers.h"
 #include "providers/remitos_providers.h"
 #include "providers/ventas_providers.h"
 #include "screens/remitos/remito_list_item.h"
 #include "screens/ventas/venta_detail_screen.h"
-#include "screens/ventas/widgets/forma_pago_selector.h"
+#include "screens/ventas/widgets/convertir_en_venta_dialog.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,76 +65,6 @@ QWidget* fila(const QString& titulo, const QString& subtitulo, const QString& mo
     return w;
 }
 
-// The two answers of the action dialogs.
-QDialogButtonBox* botones(QDialog* dialogo, const QString& aceptar, const QString& nombre)
-{
-    auto* caja = new QDialogButtonBox(dialogo);
-    auto* no = caja->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    auto* si = caja->addButton(aceptar, QDialogButtonBox::AcceptRole);
-    no->setObjectName(QStringLiteral("cancelarButton"));
-    si->setObjectName(nombre);
-    si->setProperty("variant", QStringLiteral("filled"));
-    QObject::connect(caja, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
-    QObject::connect(caja, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
-    return caja;
-}
-
-// "Convertir en venta": the payment method of the sale, "efectivo" at first.
-class ConvertirRemitoDialog : public QDialog {
-public:
-    explicit ConvertirRemitoDialog(QWidget* parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("convertirRemitoDialog"));
-        setWindowTitle(QStringLiteral("Convertir en venta"));
-        setMinimumWidth(440);
-        auto* columna = new QVBoxLayout(this);
-        columna->setContentsMargins(24, 20, 24, 16);
-        columna->setSpacing(16);
-        columna->addWidget(texto(QStringLiteral("Convertir en venta"), this, 19, QFont::Bold));
-        _selector = new FormaPagoSelector(
-            QStringLiteral("efectivo"), [this](const QString& forma) { _selector->setValue(forma); },
-            {QStringLiteral("efectivo"), QStringLiteral("tarjeta"), QStringLiteral("transferencia"),
-             QStringLiteral("mercado_pago"), QStringLiteral("cuenta_corriente")},
-            true, this);
-        _selector->setObjectName(QStringLiteral("formaPagoSelector"));
-        columna->addWidget(_selector);
-        columna->addWidget(botones(this, QStringLiteral("Confirmar"), QStringLiteral("confirmarButton")));
-    }
-    QString forma() const { return _selector->value(); }
-
-private:
-    FormaPagoSelector* _selector;
-};
-
-// "Anular remito": the reason, trimmed; none when closed any other way than by "Anular".
-class AnularRemitoDialog : public QDialog {
-public:
-    explicit AnularRemitoDialog(QWidget* parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("anularRemitoDialog"));
-        setWindowTitle(QStringLiteral("Anular remito"));
-        setMinimumWidth(420);
-        auto* columna = new QVBoxLayout(this);
-        columna->setContentsMargins(24, 20, 24, 16);
-        columna->setSpacing(16);
-        columna->addWidget(texto(QStringLiteral("Anular remito"), this, 19, QFont::Bold));
-        _motivo = new AppTextField({.label = QStringLiteral("Motivo"), .onSubmitted = [this](const QString&) { accept(); }}, this);
-        _motivo->setObjectName(QStringLiteral("motivoField"));
-        columna->addWidget(_motivo);
-        columna->addWidget(botones(this, QStringLiteral("Anular"), QStringLiteral("anularButton")));
-    }
-    QString motivo() const { return _motivo->text().trimmed(); }
-
-protected:
-    void showEvent(QShowEvent* e) override
-    {
-        QDialog::showEvent(e);
-        QTimer::singleShot(0, _motivo, [campo = _motivo] { campo->lineEdit()->setFocus(); });
-    }
-
-private:
-    AppTextField* _motivo;
-};
 } // namespace
 
 RemitoDetailScreen::RemitoDetailScreen(ProviderContainer& container, QString remitoId, QWidget* parent)
@@ -267,15 +193,13 @@ void RemitoDetailScreen::_mostrar()
 QCoro::Task<void> RemitoDetailScreen::_convertirAVenta()
 {
     // A double click asks once.
-    if (_ocupada->ocupado() || _preguntando || !_remito)
+    if (!_remito)
         co_return;
     const RemitoModel remito = *_remito;
     QPointer<RemitoDetailScreen> self(this);
-    QPointer<ConvertirRemitoDialog> dialogo = new ConvertirRemitoDialog(window());
-    _preguntando = true;
-    const int resultado = co_await mostrarDialogo(dialogo);
-    if (self)
-        _preguntando = false;
+    QPointer<ConvertirEnVentaDialog> dialogo = new ConvertirEnVentaDialog(QStringLiteral("convertirRemitoDialog"), window());
+    auto pregunta = _ocupada->preguntar(dialogo);
+    const int resultado = co_await std::move(pregunta);
     const QString forma = dialogo && resultado == QDialog::Accepted ? dialogo->forma() : QString();
     delete dialogo.data();
     if (!self || forma.isEmpty())
@@ -308,30 +232,17 @@ QCoro::Task<void> RemitoDetailScreen::_convertirAVenta()
 
 QCoro::Task<void> RemitoDetailScreen::_anular()
 {
-    if (_ocupada->ocupado() || _preguntando || !_remito)
-        co_return;
-    QPointer<RemitoDetailScreen> self(this);
-    QPointer<AnularRemitoDialog> dialogo = new AnularRemitoDialog(window());
-    _preguntando = true;
-    const int resultado = co_await mostrarDialogo(dialogo);
-    if (self)
-        _preguntando = false;
-    const QString motivo = dialogo && resultado == QDialog::Accepted ? dialogo->motivo() : QString();
-    delete dialogo.data();
-    if (!self || motivo.isEmpty())
+    if (!_remito)
         co_return;
     auto repo = _container.read(remitosRepositoryProvider);
     ProviderContainer* container = &_container;
     const QString id = _remitoId;
-    auto anulado = std::make_shared<bool>(false);
-    auto accion = [repo, id, motivo, anulado]() -> QCoro::Task<void> {
-        auto pedido = repo->anular(id, motivo);
-        co_await std::move(pedido);
-        *anulado = true;
-    };
-    auto ejecucion = _ocupada->ejecutar(accion, QStringLiteral("No se pudo anular: "));
-    co_await std::move(ejecucion);
-    if (!*anulado)
+    auto anulacion = anularConMotivo(this, _ocupada, QStringLiteral("Anular remito"), QStringLiteral("anularRemitoDialog"),
+                                     [repo, id](QString motivo) -> QCoro::Task<void> {
+                                         auto pedido = repo->anular(id, motivo);
+                                         co_await std::move(pedido);
+                                     });
+    if (!co_await std::move(anulacion))
         co_return;
     container->invalidate(remitoDetailProvider(id));
     container->invalidate(remitosListProvider);

@@ -34,7 +34,6 @@ private:
     QString _remitoId;
     std::optional<RemitoModel> _remito;
     AccionOcupada* _ocupada;
-    bool _preguntando = false; // a dialog of an action is open
     VistaDeDatos* _vista;
     QWidget* _contenido;
     QVBoxLayout* _columna;

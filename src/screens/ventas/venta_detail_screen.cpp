@@ -10,8 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
 #include "core/widgets/accion_ocupada.h"
-#include "core/widgets/app_text_field.h"
-#include "core/widgets/mostrar_dialogo.h"
+#include "core/widgets/anular_con_motivo.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/auth_providers.h"
 #include "providers/notas_credito_providers.h"
@@ -20,8 +19,6 @@
 #include "screens/ventas/widgets/factura_arca.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -91,43 +88,6 @@ QLabel* encabezado(const QString& t, QWidget* parent)
     return l;
 }
 
-// "Anular venta": the reason, trimmed; none when closed any other way than by "Anular".
-class AnularVentaDialog : public QDialog {
-public:
-    explicit AnularVentaDialog(QWidget* parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("anularVentaDialog"));
-        setWindowTitle(QStringLiteral("Anular venta"));
-        setMinimumWidth(420);
-        auto* columna = new QVBoxLayout(this);
-        columna->setContentsMargins(24, 20, 24, 16);
-        columna->setSpacing(16);
-        columna->addWidget(texto(QStringLiteral("Anular venta"), this, 19, QFont::Bold));
-        _motivo = new AppTextField({.label = QStringLiteral("Motivo"), .onSubmitted = [this](const QString&) { accept(); }}, this);
-        _motivo->setObjectName(QStringLiteral("motivoField"));
-        columna->addWidget(_motivo);
-        auto* botones = new QDialogButtonBox(this);
-        auto* cancelar = botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-        auto* anular = botones->addButton(QStringLiteral("Anular"), QDialogButtonBox::AcceptRole);
-        cancelar->setObjectName(QStringLiteral("cancelarButton"));
-        anular->setObjectName(QStringLiteral("anularButton"));
-        anular->setProperty("variant", QStringLiteral("filled"));
-        connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        columna->addWidget(botones);
-    }
-    QString motivo() const { return _motivo->text().trimmed(); }
-
-protected:
-    void showEvent(QShowEvent* e) override
-    {
-        QDialog::showEvent(e);
-        _motivo->lineEdit()->setFocus();
-    }
-
-private:
-    AppTextField* _motivo;
-};
 } // namespace
 
 QString VentaDetailScreen::fecha(const std::optional<QDateTime>& momento)
@@ -329,24 +289,15 @@ QCoro::Task<void> VentaDetailScreen::_anular()
         co_return;
     }
     QPointer<VentaDetailScreen> self(this);
-    QPointer<AnularVentaDialog> dialogo = new AnularVentaDialog(window());
-    const int resultado = co_await mostrarDialogo(dialogo);
-    const QString motivo = dialogo && resultado == QDialog::Accepted ? dialogo->motivo() : QString();
-    delete dialogo.data();
-    if (!self || motivo.isEmpty())
-        co_return;
     auto repo = _container.read(ventasRepositoryProvider);
     ProviderContainer* container = &_container;
     const QString id = _ventaId;
-    auto anulada = std::make_shared<bool>(false);
-    auto accion = [repo, id, motivo, anulada]() -> QCoro::Task<void> {
-        auto pedido = repo->anular(id, motivo);
-        co_await std::move(pedido);
-        *anulada = true;
-    };
-    auto ejecucion = _ocupada->ejecutar(accion, QStringLiteral("No se pudo anular: "));
-    co_await std::move(ejecucion);
-    if (!*anulada)
+    auto anulacion = anularConMotivo(this, _ocupada, QStringLiteral("Anular venta"), QStringLiteral("anularVentaDialog"),
+                                     [repo, id](QString motivo) -> QCoro::Task<void> {
+                                         auto pedido = repo->anular(id, motivo);
+                                         co_await std::move(pedido);
+                                     });
+    if (!co_await std::move(anulacion))
         co_return;
     container->invalidate(ventaDetailProvider(id));
     container->invalidate(ventasListProvider);

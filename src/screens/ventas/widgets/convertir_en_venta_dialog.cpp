@@ -1,0 +1,55 @@
+#include "screens/ventas/widgets/convertir_en_venta_dialog.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "screens/ventas/widgets/forma_pago_selector.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ConvertirEnVentaDialog::ConvertirEnVentaDialog(const QString& nombre, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(nombre);
+    setWindowTitle(QStringLiteral("Convertir en venta"));
+    // Wide enough for the five methods on one line: a wrapped row is not measured by a window.
+    setMinimumWidth(620);
+    auto* columna = new QVBoxLayout(this);
+    columna->setContentsMargins(24, 20, 24, 16);
+    columna->setSpacing(16);
+    auto* titulo = new QLabel(QStringLiteral("Convertir en venta"), this);
+    titulo->setFont(AppTheme::font(19, QFont::Bold));
+    titulo->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::navy).name()));
+    columna->addWidget(titulo);
+    _selector = new FormaPagoSelector(
+        QStringLiteral("efectivo"), [this](const QString& forma) { _selector->setValue(forma); },
+        {QStringLiteral("efectivo"), QStringLiteral("tarjeta"), QStringLiteral("transferencia"),
+         QStringLiteral("mercado_pago"), QStringLiteral("cuenta_corriente")},
+        true, this);
+    _selector->setObjectName(QStringLiteral("formaPagoSelector"));
+    columna->addWidget(_selector);
+    auto* acciones = new QHBoxLayout;
+    acciones->addStretch();
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancelar->setObjectName(QStringLiteral("cancelarButton"));
+    cancelar->setProperty("variant", QStringLiteral("text"));
+    auto* confirmar = new QPushButton(QStringLiteral("Confirmar"), this);
+    confirmar->setObjectName(QStringLiteral("confirmarButton"));
+    confirmar->setProperty("variant", QStringLiteral("filled"));
+    confirmar->setMinimumWidth(120);
+    for (QPushButton* b : {cancelar, confirmar}) {
+        b->setAutoDefault(false);
+        acciones->addWidget(b);
+    }
+    confirmar->setDefault(true);
+    columna->addSpacing(4);
+    columna->addLayout(acciones);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirmar, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString ConvertirEnVentaDialog::forma() const
+{
+    return _selector->value();
+}
