@@ -351,10 +351,31 @@ private slots:
             const QRect c = clock->geometry();
             QVERIFY(bar->rect().contains(i) && bar->rect().contains(c));
             QVERIFY(c.width() >= clock->sizeHint().width()); // no clipped date
-            // Both stand before the user and the sign-out button.
-            const QRect usuario = bar->findChild<QLabel*>(QStringLiteral("homeTopBarNombre"))->parentWidget()->geometry();
-            QVERIFY(qMax(i.right(), c.right()) < usuario.left());
-            QVERIFY(usuario.right() < bar->findChild<QWidget*>(QStringLiteral("cerrarSesionButton"))->geometry().left());
+            auto geo = [bar](const char* name) {
+                QWidget* w = bar->findChild<QWidget*>(QString::fromLatin1(name));
+                return w ? w->geometry() : QRect();
+            };
+            const QRect bell = geo("notificacionesBoton");
+            const QRect avatar = geo("homeTopBarAvatar");
+            const QRect usuario = geo("homeTopBarUsuario");
+            const QRect salir = geo("cerrarSesionButton");
+            for (const QRect& r : {bell, avatar, usuario, salir})
+                QVERIFY2(bar->rect().contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+            QCOMPARE(bar->avatar()->radio(), expectWide ? 20 : 18);
+            QVERIFY(avatar.right() < usuario.left() && usuario.right() < salir.left());
+            if (expectWide) {
+                // One row: clock, indicator, 8, bell, rule, avatar, user, sign-out.
+                QCOMPARE(bell.left() - i.right() - 1, 8);
+                QVERIFY(bell.right() < geo("homeTopBarRule").left());
+                QVERIFY(geo("homeTopBarRule").right() < avatar.left());
+                QVERIFY(qAbs(c.center().y() - avatar.center().y()) <= 2);
+            } else {
+                // Three rows: brand and business; user, bell and sign-out; indicator and clock at the right.
+                QVERIFY(geo("homeTopBarComercio").bottom() < avatar.top());
+                QVERIFY(usuario.right() < bell.left() && bell.right() < salir.left());
+                QVERIFY(salir.bottom() < c.top());
+                QCOMPARE(c.right(), bar->width() - 16 - 1);
+            }
         }
     }
 
