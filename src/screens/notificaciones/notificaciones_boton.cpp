@@ -25,7 +25,8 @@ NotificacionesBoton::NotificacionesBoton(ProviderContainer& container, QWidget* 
             nav->push(new NotificacionesScreen(_container));
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
-        if (estado == Qt::ApplicationActive)
+        // Bells of screens covered by others leave it to the one on view.
+        if (estado == Qt::ApplicationActive && isVisible())
             _recargar();
     });
     _suscripcion = container.listen(notificacionesProvider, this, [this] { _mostrar(); });
