@@ -6,6 +6,7 @@
 #include "screens/home/widgets/user_avatar.h"
 #include "providers/ventas_providers.h"
 
+#include <QBuffer>
 #include <QScrollArea>
 
 namespace {
@@ -20,6 +21,17 @@ Json cajaAbierta(Json extra = Json::object())
                         {"total_mercado_pago", 0}, {"total_cuenta_corriente", 0}}}};
     c.update(extra);
     return c;
+}
+
+QByteArray png(QColor color)
+{
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 ResumenDelDia* resumenDe(HomePantalla& h)
@@ -394,14 +406,24 @@ private slots:
                                                                                   {"mercado_pago_directo", 900000}}))));
                 if (admin)
                     h.server().on("GET", u"/caja/actual"_s, FakeAnswer::json(cajaAbierta()));
-                QVERIFY(admin ? h.ingresar({u"admin_comercio"_s}, {})
+                // The administrator and the business have pictures; the employee shows initials.
+                const QString raiz = h.server().baseUrl().toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
+                h.server().on("GET", u"/media/avatar.png"_s, FakeAnswer::raw(200, png(QColor(0x26, 0x96, 0x8c)), "image/png"));
+                h.server().on("GET", u"/media/logo.png"_s, FakeAnswer::raw(200, png(QColor(0xff, 0x70, 0x0f)), "image/png"));
+                const Json conImagenes{{"avatar_url", (raiz + u"/media/avatar.png"_s).toStdString()},
+                                       {"tenant", {{"nombre_comercio", "Almacén La Esquina"},
+                                                   {"logo_url", (raiz + u"/media/logo.png"_s).toStdString()}}}};
+                QVERIFY(admin ? h.ingresar({u"admin_comercio"_s}, {}, conImagenes)
                               : h.ingresar({u"empleado"_s}, {u"ingresar_ventas"_s}, Json{{"name", "Bruno Díaz"}}));
                 QVERIFY(h.abrir(new HomeScreen(h.s.container), tamano));
                 ResumenDelDia* r = resumenDe(h);
                 QTRY_VERIFY(!h.s.container.read(cajaControllerProvider)->state().isLoading);
                 QTRY_COMPARE(r->tituloStock(), u"5 productos para reponer"_s);
-                if (admin)
+                if (admin) {
                     QTRY_COMPARE(r->cantidadVendida(), u"12 ventas"_s);
+                    HomeTopBar* bar = qobject_cast<HomeScreen*>(h.arriba())->topBar();
+                    QTRY_VERIFY(bar->avatar()->muestraImagen() && bar->logo()->muestraImagen());
+                }
                 QCoreApplication::processEvents();
                 QVERIFY(guardarCaptura(h.app->grab().toImage(), u"home_%1_%2x%3"_s.arg(admin ? u"admin"_s : u"empleado"_s)
                                                                    .arg(tamano.width())
