@@ -354,7 +354,17 @@ private slots:
         QTRY_VERIFY(!h.s.container.read(cajaControllerProvider)->state().isLoading);
         QTRY_VERIFY(h.server().count("GET", u"/ventas/estadisticas"_s) == 1 && h.pedidosDeAvisos() >= 1);
         const int avisosAntes = h.pedidosDeAvisos(), cajaAntes = h.server().count("GET", u"/caja/actual"_s);
+        QCOMPARE(resumenDe(h)->tituloCaja(), u"Caja cerrada"_s);
+        h.server().holdAnswers(true);
         QTest::keyClick(h.arriba(), Qt::Key_F5);
+        // While the register is read again it keeps what it showed, under the plain title; the
+        // action waits for it.
+        QTRY_COMPARE(resumenDe(h)->tituloCaja(), u"Caja"_s);
+        QCOMPARE(resumenDe(h)->detalleCaja(), u"Abrila para empezar a vender"_s);
+        QVERIFY(!resumenDe(h)->botonActualizar()->isEnabled());
+        QTRY_COMPARE(h.server().count("GET", u"/caja/actual"_s), cajaAntes + 1);
+        h.server().holdAnswers(false);
+        h.server().releaseAnswers();
         QTRY_COMPARE(h.server().count("GET", u"/ventas/estadisticas"_s), 2);
         QTRY_COMPARE(h.pedidosDeAvisos(), avisosAntes + 1);
         QTRY_COMPARE(h.server().count("GET", u"/caja/actual"_s), cajaAntes + 1);

@@ -443,10 +443,11 @@ void ResumenDelDia::_mostrarVentas()
 void ResumenDelDia::_mostrarCaja()
 {
     const auto estado = _container.read(cajaControllerProvider)->state();
-    if (estado.isLoading) {
+    if (estado.isLoading && !estado.hasValue()) {
+        // Not known yet: neither open nor closed.
         ponerIcono(_iconoCaja, QStringLiteral("lock"), AppColors::slate, 32);
         _tituloCaja->setText(QStringLiteral("Caja"));
-        _detalleCaja->setText(estado.hasValue() && *estado.value ? QStringLiteral("Actualizando…") : QStringLiteral("Consultando…"));
+        _detalleCaja->setText(QStringLiteral("Consultando…"));
         colorear(_detalleCaja, AppColors::slate);
         return;
     }
@@ -461,7 +462,10 @@ void ResumenDelDia::_mostrarCaja()
     colorear(_detalleCaja, AppColors::slate);
     const bool abierta = estado.hasValue() && estado.value->has_value();
     ponerIcono(_iconoCaja, abierta ? QStringLiteral("lock_open") : QStringLiteral("lock"), abierta ? AppColors::green : AppColors::slate, 32);
-    _tituloCaja->setText(abierta ? QStringLiteral("Caja abierta") : QStringLiteral("Caja cerrada"));
+    // A reload keeps showing what it had, under the plain title.
+    _tituloCaja->setText(estado.isLoading ? QStringLiteral("Caja")
+                         : abierta        ? QStringLiteral("Caja abierta")
+                                          : QStringLiteral("Caja cerrada"));
     if (!abierta)
         _detalleCaja->setText(QStringLiteral("Abrila para empezar a vender"));
     else if (const auto& resumen = (*estado.value)->resumen)
