@@ -40,15 +40,11 @@ const FutureProvider<NotificacionesModel> notificacionesProvider(
         ref.onDispose([conexion] { QObject::disconnect(conexion); });
 
         auto repo = ref.read(notificacionesRepositoryProvider);
-        NotificacionesModel modelo;
-        try {
-            auto pedido = repo->listar();
-            modelo = co_await std::move(pedido);
-        } catch (...) {
-            // No notices rather than an error: the badge goes away until the next reload.
-        }
-        co_return modelo;
-    });
+        auto pedido = repo->listar();
+        co_return co_await std::move(pedido);
+    },
+    // A failure shows as such on the bell and the list; the next tick, resume, sale or pull asks again.
+    {.retry = noRetry});
 
 const FutureProvider<FaltantesModel> faltantesProvider(
     "faltantesProvider",

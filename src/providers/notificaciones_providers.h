@@ -6,7 +6,7 @@
 
 extern const Provider<NotificacionesRepository> notificacionesRepositoryProvider;
 // The shop's notices for the whole run. Loads again when the signed-in user or the business name
-// changes; a failed read gives the empty model, never an error.
+// changes; a failed read is an error (keeping the previous notices), never retried by itself.
 extern const FutureProvider<NotificacionesModel> notificacionesProvider;
 // The missing-stock report, read again on each opening of its screen (released when unwatched).
 extern const FutureProvider<FaltantesModel> faltantesProvider;

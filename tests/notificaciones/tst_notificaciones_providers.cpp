@@ -68,8 +68,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatoError, NotificacionesModel::fromJson(Json{{"data", Json::array({"stock"})}}));
     }
 
-    // Whatever goes wrong, the notices are the empty model: no badge, never an error.
-    void unaFallaDaElModeloVacio_data()
+    // Whatever goes wrong is an error, never "no notices"; a failed reload keeps the notices it had.
+    void unaFallaEsUnError_data()
     {
         QTest::addColumn<FakeAnswer>("respuesta");
         QTest::newRow("error del servidor") << FakeAnswer::json(500, Json{{"message", "Caído"}});
@@ -77,16 +77,27 @@ private slots:
         QTest::newRow("un aviso sin título") << FakeAnswer::json(notificaciones(3, Json::array({aviso("stock", "a"), Json{{"tipo", "x"}}})));
         QTest::newRow("no es JSON") << FakeAnswer::raw(200, "<html>", "application/json");
     }
-    void unaFallaDaElModeloVacio()
+    void unaFallaEsUnError()
     {
         QFETCH(FakeAnswer, respuesta);
         UiSesion s;
         QVERIFY(s.ingresarComo(UiSesion::usuario({u"admin_comercio"_s}, {})));
         s.server.on("GET", u"/notificaciones"_s, respuesta);
         const auto estado = await(s.container.read(notificacionesProvider)->future());
-        QVERIFY(!estado.hasError());
-        QCOMPARE(*estado.value, NotificacionesModel{});
-        QVERIFY(s.server.count("GET", u"/notificaciones"_s) >= 1);
+        QVERIFY(estado.hasError());
+        QVERIFY(!estado.hasValue());
+        const int pedidos = s.server.count("GET", u"/notificaciones"_s);
+        QVERIFY(pedidos >= 1 && pedidos <= 2); // no retries of its own
+
+        const auto bien = notificaciones(1, Json::array({aviso("stock", "a")}));
+        s.server.on("GET", u"/notificaciones"_s, FakeAnswer::json(bien));
+        s.container.invalidate(notificacionesProvider);
+        QCOMPARE(await(s.container.read(notificacionesProvider)->future()).value->total, 1);
+        s.server.on("GET", u"/notificaciones"_s, respuesta);
+        s.container.invalidate(notificacionesProvider);
+        const auto otraVez = await(s.container.read(notificacionesProvider)->future());
+        QVERIFY(otraVez.hasError());
+        QCOMPARE(otraVez.value->total, 1);
     }
 
     // Renaming the business or signing in as someone else loads the notices again at once; a

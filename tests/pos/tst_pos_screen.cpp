@@ -88,8 +88,8 @@ struct PosConPoint : PosPantalla {
         PointChargeDialog* d = point();
         if (!d)
             return false;
-        // One terminal: the charge starts on it by itself.
-        if (!QTest::qWaitFor([&] { return reloj->periodosActivos() == QList<qint64>{2000}; }, 5000))
+        // One terminal: the charge starts on it by itself (the top bar's bell keeps a timer of its own).
+        if (!QTest::qWaitFor([&] { return reloj->periodosActivos().count(2000) == 1; }, 5000))
             return false;
         reloj->avanzar(std::chrono::milliseconds(2000));
         if (!QTest::qWaitFor([&] { return d->etapa() == PointChargeDialog::Etapa::aprobado; }, 5000))

@@ -44,6 +44,9 @@ DemoShop DemoShop::withDemoData(const std::optional<QString>& contratoPendiente)
         {"u-3", "Dora Dos Negocios", "dos@demo.ordavio", "demo-dos", "administradora de dos negocios: pide elegir",
          {admin("t-2"), admin("t-3")}},
     };
+    // The first account and its business have pictures; the others show their initials.
+    shop._avatares.insert(QStringLiteral("u-1"), QStringLiteral("/media/avatar-demo.png"));
+    shop._logos.insert(QStringLiteral("t-1"), QStringLiteral("/media/logo-demo.png"));
     return shop;
 }
 
@@ -196,18 +199,26 @@ Json DemoShop::userJson(const DemoSession& session) const
         {"id", u->id.toStdString()},
         {"name", u->name.toStdString()},
         {"email", u->email.toStdString()},
-        {"avatar_url", nullptr},
+        {"avatar_url", imagen(_avatares, u->id)},
         {"contrato_pendiente", esAdmin ? http::of(t->contratoPendiente) : Json()},
         {"roles", roles},
         {"permissions", permissions},
         {"tenant",
          Json{{"id", t->id.toStdString()},
               {"nombre_comercio", t->nombreComercio.toStdString()},
-              {"logo_url", nullptr},
+              {"logo_url", imagen(_logos, t->id)},
               {"impresora_fiscal_marca", nullptr},
               {"impresora_fiscal_puerto", nullptr},
               {"impresora_fiscal_baud_rate", nullptr}}},
     };
+}
+
+Json DemoShop::imagen(const QHash<QString, QString>& rutas, const QString& id) const
+{
+    const auto ruta = rutas.constFind(id);
+    if (ruta == rutas.cend() || _direccionPublica.isEmpty())
+        return Json();
+    return (_direccionPublica + *ruta).toStdString();
 }
 
 Json DemoShop::tenantsJson(const DemoUser& user) const

@@ -72,6 +72,9 @@ public:
     DemoSession registerTenant(const QString& nombreComercio, const QString& name, const QString& email,
                                const QString& password, const QString& contratoVersion);
 
+    // Where this server answers (http://127.0.0.1:port), for the picture addresses it hands out.
+    void setDireccionPublica(const QString& direccion) { _direccionPublica = direccion; }
+
     Json userJson(const DemoSession& session) const;
     Json tenantsJson(const DemoUser& user) const;
 
@@ -84,4 +87,8 @@ private:
     QString _archivoSesiones;
     QHash<QString, QPair<QString, QDateTime>> _tickets; // ticket -> user id, expiry
     int _nextId = 100;
+    QString _direccionPublica;
+    QHash<QString, QString> _avatares; // user id → picture path on this server
+    QHash<QString, QString> _logos;    // business id → picture path on this server
+    Json imagen(const QHash<QString, QString>& rutas, const QString& id) const;
 };

@@ -11,6 +11,7 @@
 #include "demo_shop.h"
 #include "gates_routes.h"
 #include "mercadopago_routes.h"
+#include "imagenes_routes.h"
 #include "notificaciones_routes.h"
 #include "presupuestos_routes.h"
 #include "proveedores_routes.h"
@@ -90,7 +91,9 @@ int main(int argc, char* argv[])
     QHttpServer server;
     registerAuthRoutes(server, shop, {quint16(listenerPort)});
     registerGatesRoutes(server, *gates);
-    registerNotificacionesRoutes(server, negocios);
+    CobrosPointEsperando cobrosPoint; // set by the Mercado Pago routes below
+    registerNotificacionesRoutes(server, negocios, shop, cobrosPoint);
+    registerImagenesRoutes(server);
     registerArticulosListadoRoutes(server, negocios);
     registerCatalogRoutes(server, negocios);
     registerClientesRoutes(server, negocios);
@@ -105,7 +108,7 @@ int main(int argc, char* argv[])
     registerProveedoresRoutes(server, negocios);
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
     const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);
-    registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);
+    cobrosPoint = registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);
 
     // Loopback only: this is a demo with fixed passwords.
     const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));
@@ -113,6 +116,7 @@ int main(int argc, char* argv[])
         err << "No se pudo escuchar en 127.0.0.1:" << port << "\n";
         return 1;
     }
+    shop.setDireccionPublica(QStringLiteral("http://127.0.0.1:%1").arg(bound));
     const QString base = QStringLiteral("http://127.0.0.1:%1/api").arg(bound);
     out << "dev_api escuchando en " << base << "\n"
         << "Iniciá la aplicación con ORDAVIO_API_URL=" << base << "\n\n"

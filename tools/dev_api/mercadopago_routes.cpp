@@ -216,7 +216,8 @@ std::optional<MercadoPagoRoutesConfig> MercadoPagoRoutesConfig::fromParser(const
     return c;
 }
 
-void registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& negocios, MercadoPagoRoutesConfig config)
+std::function<qint64(const QString& tenantId)> registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& negocios,
+                                                                         MercadoPagoRoutesConfig config)
 {
     auto estado = std::make_shared<Estado>();
     estado->config = config;
@@ -384,4 +385,9 @@ void registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& ne
                                             {"per_page", kPorPagina},
                                             {"total", total}});
                  });
+    return [estado](const QString& tenantId) {
+        const Cuenta& c = estado->de(tenantId);
+        return qint64(std::count_if(c.cobros.begin(), c.cobros.end(),
+                                    [](const CobroRegistrado& r) { return r.estado == QLatin1String("esperando"); }));
+    };
 }

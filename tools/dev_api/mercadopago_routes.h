@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "negocio.h"
 
 #include <QCommandLineOption>
@@ -25,5 +27,5 @@ struct MercadoPagoRoutesConfig {
     static std::optional<MercadoPagoRoutesConfig> fromParser(const QCommandLineParser& parser, QString& error);
 };
 
-// Everything under /api/tenant/mercadopago.
-void registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& negocios, MercadoPagoRoutesConfig config);
+// Everything under /api/tenant/mercadopago. Gives how many charges of a business wait at its terminal.
+std::function<qint64(const QString& tenantId)> registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& negocios, MercadoPagoRoutesConfig config);

@@ -1,5 +1,7 @@
 #include "notificaciones_routes.h"
 
+#include "demo_shop.h"
+
 #include <QHttpServer>
 
 #include <algorithm>
@@ -33,9 +35,22 @@ std::string productos(qint64 n)
     return std::to_string(n) + (n == 1 ? " producto" : " productos");
 }
 
+// Open quotes whose last valid day is today or within the next three days.
+qint64 presupuestosPorVencer(const Negocio& n)
+{
+    const QDate hoy = QDate::currentDate();
+    return std::count_if(n.presupuestos.begin(), n.presupuestos.end(), [&hoy](const Registro& p) {
+        if (p.datos["estado"] != "vigente" || !p.datos["valido_hasta"].is_string())
+            return false;
+        const QDate hasta = QDate::fromString(http::str(p.datos["valido_hasta"].get<std::string>()), Qt::ISODate);
+        return hasta.isValid() && hasta >= hoy && hasta <= hoy.addDays(3);
+    });
+}
+
 } // namespace
 
-void registerNotificacionesRoutes(QHttpServer& server, Negocios& negocios)
+void registerNotificacionesRoutes(QHttpServer& server, Negocios& negocios, const DemoShop& shop,
+                                  const CobrosPointEsperando& cobrosPoint)
 {
     server.route("/api/articulos/stock-bajo", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest&) {
         const auto lista = faltantes(n);
@@ -54,8 +69,12 @@ void registerNotificacionesRoutes(QHttpServer& server, Negocios& negocios)
         return http::json(Json{{"data", data}, {"sin_stock", sinStock(lista)}});
     }));
 
-    server.route("/api/notificaciones", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest&) {
-        const auto lista = faltantes(n);
+    server.route("/api/notificaciones", Method::Get, [&negocios, &shop, &cobrosPoint](const QHttpServerRequest& request) {
+        const auto sesion = shop.session(request);
+        Negocio* n = negocios.de(request);
+        if (!sesion || !n)
+            return http::unauthenticated();
+        const auto lista = faltantes(*n);
         const qint64 sin = sinStock(lista), enElMinimo = lista.size() - sin;
         Json data = Json::array();
         if (sin > 0)
@@ -70,6 +89,20 @@ void registerNotificacionesRoutes(QHttpServer& server, Negocios& negocios)
                                 {"titulo", productos(enElMinimo) + " en el stock mínimo"},
                                 {"detalle", "Revisá el informe de stock faltante."},
                                 {"cantidad", enElMinimo}});
+        if (const qint64 esperando = cobrosPoint ? cobrosPoint(sesion->tenantId) : 0; esperando > 0)
+            data.push_back(Json{{"tipo", "point"},
+                                {"nivel", "aviso"},
+                                {"titulo", esperando == 1 ? std::string("1 cobro de Point esperando")
+                                                          : std::to_string(esperando) + " cobros de Point esperando"},
+                                {"detalle", "La terminal todavía no terminó de cobrar."},
+                                {"cantidad", esperando}});
+        if (const qint64 porVencer = presupuestosPorVencer(*n); porVencer > 0)
+            data.push_back(Json{{"tipo", "presupuesto"},
+                                {"nivel", "aviso"},
+                                {"titulo", porVencer == 1 ? std::string("1 presupuesto vence pronto")
+                                                          : std::to_string(porVencer) + " presupuestos vencen pronto"},
+                                {"detalle", "Vencen en los próximos tres días."},
+                                {"cantidad", porVencer}});
         return http::json(Json{{"total", data.size()}, {"data", data}});
-    }));
+    });
 }

@@ -2,8 +2,16 @@
 
 #include "negocio.h"
 
+#include <functional>
+
+class DemoShop;
 class QHttpServer;
 
-// The shop's notices and the missing-stock report, computed from the business's catalogue.
+// How many Point charges of a business (by id) are still waiting at the terminal.
+using CobrosPointEsperando = std::function<qint64(const QString& tenantId)>;
+
+// The shop's notices and the missing-stock report, computed from the business's catalogue, its
+// quotes and its Point charges (`cobrosPoint` is read at each request, so it may be set later).
 // Registered before the catalogue routes: "/api/articulos/stock-bajo" is not an article id.
-void registerNotificacionesRoutes(QHttpServer& server, Negocios& negocios);
+void registerNotificacionesRoutes(QHttpServer& server, Negocios& negocios, const DemoShop& shop,
+                                  const CobrosPointEsperando& cobrosPoint);

@@ -1,43 +1,63 @@
 #include "screens/home/home_screen.h"
 
 #include "app/navigator.h"
-#include "core/navigation/app_scaffold.h"
+#include "app/snack_bar.h"
+#include "controllers/caja_controller.h"
+#include "core/breakpoints/breakpoints.h"
 #include "core/navigation/app_section.h"
+#include "core/navigation/app_sidebar.h"
 #include "core/navigation/sesion_actual.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
+#include "providers/caja_providers.h"
+#include "providers/notificaciones_providers.h"
+#include "providers/ventas_providers.h"
 #include "screens/home/home_top_bar.h"
+#include "screens/home/widgets/resumen_del_dia.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kCardMinWidth = 190;
-constexpr int kGap = 16;
+constexpr int kGap = 12;
+constexpr int kMaxWidth = 1200;
 
-// A section of the home grid: its icon on a tint of its colour, and its label.
-class SectionCard : public QAbstractButton {
+// A shortcut of the grid: the section's icon on a tint of its colour, and its label.
+class AccesoSeccion : public QAbstractButton {
 public:
-    SectionCard(const AppSectionEntry& entry, QWidget* parent)
+    AccesoSeccion(const AppSectionEntry& entry, QWidget* parent)
         : QAbstractButton(parent), _icon(entry.icon), _color(entry.color)
     {
         setText(entry.label);
         setAccessibleName(entry.label);
         setObjectName(QStringLiteral("homeSection_") + appSectionKey(entry.section));
         setCursor(Qt::PointingHandCursor);
-        setMinimumWidth(kCardMinWidth);
-        setFixedHeight(128);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumWidth(0);
+        setFixedHeight(116);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setAttribute(Qt::WA_Hover);
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            click();
+        else
+            QAbstractButton::keyPressEvent(e);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -47,27 +67,43 @@ protected:
         card.addRoundedRect(r, 16, 16);
         p.fillPath(card, Qt::white);
         const bool hover = underMouse() || hasFocus();
-        p.strokePath(card, QPen(hover ? AppColors::withOpacity(_color, 0.6) : QColor::fromRgba(AppColors::border), 1));
+        p.strokePath(card, QPen(hover ? AppColors::withOpacity(_color, 0.6) : QColor::fromRgba(AppColors::border), hover ? 1.5 : 1));
 
-        const QRectF badge(20, 20, 48, 48);
+        const QRectF badge(18, 18, 44, 44);
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::withOpacity(_color, 0.13));
-        p.drawRoundedRect(badge, 14, 14);
-        paintMaterialIcon(p, badge.adjusted(11, 11, -11, -11), _icon, QColor::fromRgba(_color));
+        p.drawRoundedRect(badge, 12, 12);
+        paintMaterialIcon(p, badge.adjusted(10, 10, -10, -10), _icon, QColor::fromRgba(_color));
 
         const QFont f = AppTheme::font(16, QFont::Bold);
         p.setFont(f);
         p.setPen(QColor::fromRgba(AppColors::navy));
-        const QRectF textRect(20, 80, r.width() - 40, 28);
+        const QRectF textRect(18, 72, r.width() - 36, 26);
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(f).elidedText(text(), Qt::ElideRight, textRect.width()));
-        paintMaterialIcon(p, QRectF(r.width() - 36, 30, 20, 20), QStringLiteral("chevron_right"),
+        paintMaterialIcon(p, QRectF(r.width() - 34, 28, 20, 20), QStringLiteral("chevron_right"),
                           hover ? QColor::fromRgba(_color) : QColor::fromRgba(AppColors::border));
     }
 
 private:
     QString _icon;
     QRgb _color;
+};
+
+// Holds the grid and tells the screen when its own width changes (the columns follow it).
+class Anfitrion : public QWidget {
+public:
+    Anfitrion(std::function<void()> alCambiar, QWidget* parent) : QWidget(parent), _alCambiar(std::move(alCambiar)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        _alCambiar();
+    }
+
+private:
+    std::function<void()> _alCambiar;
 };
 
 } // namespace
@@ -77,48 +113,84 @@ HomeScreen::HomeScreen(ProviderContainer& container, QWidget* parent)
 {
     setObjectName(QStringLiteral("homeScreen"));
     _topBar = new HomeTopBar(container, _sesion->user(), [this] { _sesion->cerrarSesion(); }, this);
+    _sidebar = new AppSidebar(container, _sesion, std::nullopt, this);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* outer = new QWidget;
-    auto* centre = new QHBoxLayout(outer);
-    centre->setContentsMargins(32, 28, 32, 32);
-    _page = new QWidget(outer);
-    _page->setMaximumWidth(AppScaffold::kMaxContentWidth);
-    centre->addWidget(_page);
-    scroll->setWidget(outer);
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("homeScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _outer = new QWidget;
+    auto* centre = new QHBoxLayout(_outer);
+    centre->setContentsMargins(28, 28, 28, 28);
+    auto* page = new QWidget(_outer);
+    page->setObjectName(QStringLiteral("homePage"));
+    page->setMaximumWidth(kMaxWidth);
+    centre->addWidget(page);
+    _scroll->setWidget(_outer);
 
-    auto* column = new QVBoxLayout(_page);
+    auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* titulo = new QLabel(QStringLiteral("Inicio"), _page);
-    titulo->setFont(AppTheme::font(26, QFont::Bold));
-    auto* subtitulo = new QLabel(QStringLiteral("Elegí una sección para empezar."), _page);
-    subtitulo->setFont(AppTheme::font(15));
-    QPalette sp = subtitulo->palette();
-    sp.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::slate));
-    subtitulo->setPalette(sp);
-    column->addWidget(titulo);
-    column->addWidget(subtitulo);
-    column->addSpacing(20);
-    _grid = new QGridLayout;
+    column->setSpacing(0);
+    _resumen = new ResumenDelDia(container, page);
+    column->addWidget(_resumen);
+    column->addSpacing(28);
+    auto* accesos = new QLabel(QStringLiteral("Accesos"), page);
+    accesos->setObjectName(QStringLiteral("homeAccesos"));
+    accesos->setFont(AppTheme::font(17, QFont::Bold));
+    accesos->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::navy).name()));
+    column->addWidget(accesos);
+    column->addSpacing(12);
+    _gridHost = new Anfitrion([this] { relayout(); }, page);
+    _grid = new QGridLayout(_gridHost);
+    _grid->setContentsMargins(0, 0, 0, 0);
     _grid->setSpacing(kGap);
-    column->addLayout(_grid);
+    column->addWidget(_gridHost);
     column->addStretch(1);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(_sidebar);
+    row->addWidget(_scroll, 1);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(_topBar);
-    root->addWidget(scroll, 1);
+    root->addLayout(row, 1);
+
+    QToolButton* refresh = _resumen->botonActualizar();
+    connect(refresh, &QToolButton::clicked, this, [this] { sinEsperar(actualizar(), this); });
+    connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, refresh, [refresh] {
+        if (refresh->isEnabled())
+            refresh->click();
+    });
 
     connect(_sesion, &SesionActual::changed, this, [this] {
         _topBar->setUser(_sesion->user());
         rebuild();
     });
+    _wide = esVentanaAncha(this);
     rebuild();
+    applyWidth();
+}
+
+QCoro::Task<void> HomeScreen::actualizar()
+{
+    if (_refreshing)
+        co_return;
+    QPointer<HomeScreen> self(this);
+    _refreshing = true;
+    _resumen->setActualizando(true);
+    _container.invalidate(ventasEstadisticasProvider);
+    _container.invalidate(notificacionesProvider);
+    auto caja = _container.read(cajaControllerProvider);
+    co_await caja->refresh();
+    if (!self)
+        co_return;
+    _refreshing = false;
+    _resumen->setActualizando(false);
 }
 
 void HomeScreen::rebuild()
@@ -128,24 +200,38 @@ void HomeScreen::rebuild()
         card->deleteLater();
     }
     _cards.clear();
-    for (const AppSectionEntry& entry : buildAppSections(_sesion->user())) {
-        if (!entry.visible)
-            continue;
-        auto* card = new SectionCard(entry, _page);
+    QList<AppSectionEntry> visibles;
+    for (const AppSectionEntry& entry : buildAppSections(_sesion->user()))
+        if (entry.visible)
+            visibles.append(entry);
+    for (const AppSectionEntry& entry : seccionesDeAcceso(visibles)) {
+        auto* card = new AccesoSeccion(entry, _gridHost);
         connect(card, &QAbstractButton::clicked, this, [this, builder = entry.builder] {
             if (Navigator* nav = Navigator::of(this))
                 nav->push(builder(_container));
         });
         _cards.append(card);
     }
+    _resumen->mostrar(_sesion->user(), _wide);
     _columns = 0;
     relayout();
 }
 
+void HomeScreen::applyWidth()
+{
+    _wide = esVentanaAncha(this);
+    _sidebar->setVisible(_wide);
+    const int margin = _wide ? 28 : 16;
+    _outer->layout()->setContentsMargins(margin, margin, margin, margin);
+    _resumen->mostrar(_sesion->user(), _wide);
+    relayout();
+}
+
+// 4 columns when wide; else 3 when the grid has more than 520, else 2.
 void HomeScreen::relayout()
 {
-    const int available = qMin(AppScaffold::kMaxContentWidth, width() - 64);
-    const int columns = qBound(1, (available + kGap) / (kCardMinWidth + kGap), 5);
+    const int available = _gridHost->width();
+    const int columns = _wide ? 4 : available > 520 ? 3 : 2;
     if (columns == _columns)
         return;
     _columns = columns;
@@ -153,12 +239,20 @@ void HomeScreen::relayout()
         _grid->removeWidget(card);
     for (int i = 0; i < _cards.size(); ++i)
         _grid->addWidget(_cards[i], i / columns, i % columns);
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < 4; ++c)
         _grid->setColumnStretch(c, c < columns ? 1 : 0);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    relayout();
+    if (esVentanaAncha(this) != _wide)
+        applyWidth();
+}
+
+void HomeScreen::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (esVentanaAncha(this) != _wide)
+        applyWidth();
 }

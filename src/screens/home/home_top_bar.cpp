@@ -7,49 +7,77 @@
 #include "models/user_model.h"
 #include "screens/home/widgets/live_clock.h"
 #include "screens/home/widgets/sync_status_indicator.h"
+#include "screens/home/widgets/user_avatar.h"
+#include "screens/notificaciones/notificaciones_boton.h"
 
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// A round badge with the user's initials.
-class HomeTopBar::Avatar : public QWidget {
+namespace {
+
+constexpr int kClockSizeWide = 13;
+constexpr int kClockSizeNarrow = 12;
+
+// A label that cuts its text with an ellipsis instead of growing past its room.
+class TextoRecortado : public QLabel {
 public:
-    explicit Avatar(QWidget* parent) : QWidget(parent) { setFixedSize(36, 36); }
-    void setName(const QString& name)
+    using QLabel::QLabel;
+    void setFullText(const QString& text)
     {
-        QString initials;
-        for (const QString& part : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            initials += part.at(0).toUpper();
-            if (initials.size() == 2)
-                break;
-        }
-        _initials = initials;
+        _full = text;
+        setText(text);
+        setToolTip(text);
+        updateGeometry();
         update();
     }
+    QString fullText() const { return _full; }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(_full) + 1, fontMetrics().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(AppColors::indigo));
-        p.drawEllipse(rect());
-        p.setPen(Qt::white);
-        p.setFont(AppTheme::font(14, QFont::Bold));
-        p.drawText(rect(), Qt::AlignCenter, _initials);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(_full, Qt::ElideRight, width()));
     }
 
 private:
-    QString _initials;
+    QString _full;
 };
 
-namespace {
-constexpr int kClockSizeWide = 13;
-constexpr int kClockSizeNarrow = 12;
+TextoRecortado* texto(const QString& name, QFont font, QRgb color, QWidget* parent)
+{
+    auto* label = new TextoRecortado(parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    label->setPalette(p);
+    return label;
+}
+
+// The maker's title at 75 % opacity: text beside the mark from 40 wide on, the mark alone below.
+CompanyTitle* marca(qreal width, QWidget* parent)
+{
+    const bool withText = width >= 40;
+    auto* brand = new CompanyTitle(withText ? 0.3 * width : width, 0.15 * width, withText, parent);
+    brand->setObjectName(QStringLiteral("homeTopBarMarca"));
+    auto* opacity = new QGraphicsOpacityEffect(brand);
+    opacity->setOpacity(0.75);
+    brand->setGraphicsEffect(opacity);
+    return brand;
+}
+
 } // namespace
 
 HomeTopBar::HomeTopBar(ProviderContainer& container, const UserModel* user, std::function<void()> onSignOut,
@@ -57,28 +85,28 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, const UserModel* user, std:
     : QFrame(parent), _onSignOut(std::move(onSignOut))
 {
     setObjectName(QStringLiteral("homeTopBar"));
-    setFixedHeight(64);
+    setAutoFillBackground(true);
+    QPalette bg = palette();
+    bg.setColor(QPalette::Window, QColor::fromRgba(AppColors::navy));
+    setPalette(bg);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, qRound(0.26 * 255)));
+    shadow->setOffset(0, 2);
+    shadow->setBlurRadius(6);
+    setGraphicsEffect(shadow);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    auto* row = _row = new QHBoxLayout(this);
-    row->setSpacing(0);
-    row->addWidget(new CompanyTitle(32, 14, false, this));
-    row->addSpacing(12);
-
-    auto* negocio = new QVBoxLayout;
-    negocio->setSpacing(0);
-    _negocio = new QLabel(this);
-    _negocio->setObjectName(QStringLiteral("homeTopBarNegocio"));
-    _negocio->setFont(AppTheme::font(17, QFont::Bold));
-    auto* producto = _producto = new QLabel(QStringLiteral("Ordavio"), this);
-    producto->setFont(AppTheme::font(12));
-    for (QLabel* l : {_negocio, producto})
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    negocio->addStretch(1);
-    negocio->addWidget(_negocio);
-    negocio->addWidget(producto);
-    negocio->addStretch(1);
-    row->addLayout(negocio, 1);
-    row->addSpacing(12);
+    // The business: its logo (or initials) and its name.
+    _business = new QWidget(this);
+    _business->setObjectName(QStringLiteral("homeTopBarComercio"));
+    auto* business = new QHBoxLayout(_business);
+    business->setContentsMargins(0, 0, 0, 0);
+    business->setSpacing(10);
+    _logo = new UserAvatar(QString(), std::nullopt, 16, _business);
+    _logo->setObjectName(QStringLiteral("homeTopBarLogo"));
+    _businessLabel = texto(QStringLiteral("homeTopBarNegocio"), AppTheme::font(16, QFont::Bold), AppColors::white, _business);
+    business->addWidget(_logo);
+    business->addWidget(_businessLabel, 1);
 
     _clock = new LiveClock(kClockSizeWide, Qt::AlignRight, {}, this);
     _clock->setTextColor(QColor::fromRgba(AppColors::lavender));
@@ -87,42 +115,31 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, const UserModel* user, std:
     QPalette ip = _indicator->palette();
     ip.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::white));
     _indicator->setPalette(ip);
+    _bell = new NotificacionesBoton(container, this);
     _rule = new QFrame(this);
     _rule->setObjectName(QStringLiteral("homeTopBarRule"));
     _rule->setFixedSize(1, 32);
     _rule->setStyleSheet(QStringLiteral("background: %1; border: none;")
                              .arg(AppColors::withOpacity(AppColors::lavender, 0.3).name(QColor::HexArgb)));
-    _status = new QHBoxLayout;
-    _status->setSpacing(0);
-    row->addLayout(_status);
 
-    _usuario = new QWidget(this);
-    auto* usuario = new QHBoxLayout(_usuario);
-    usuario->setContentsMargins(0, 0, 0, 0);
-    usuario->setSpacing(10);
-    _avatar = new Avatar(_usuario);
-    usuario->addWidget(_avatar);
-    auto* textos = new QVBoxLayout;
-    textos->setSpacing(0);
-    _nombre = new QLabel(_usuario);
-    _nombre->setObjectName(QStringLiteral("homeTopBarNombre"));
-    _nombre->setFont(AppTheme::font(14, QFont::Bold));
-    _rol = new QLabel(_usuario);
-    _rol->setObjectName(QStringLiteral("homeTopBarRol"));
-    _rol->setFont(AppTheme::font(12));
-    textos->addStretch(1);
-    textos->addWidget(_nombre);
-    textos->addWidget(_rol);
-    textos->addStretch(1);
-    usuario->addLayout(textos);
-    row->addWidget(_usuario);
-    row->addSpacing(16);
+    _user = new QWidget(this);
+    _user->setObjectName(QStringLiteral("homeTopBarUsuario"));
+    auto* lines = new QVBoxLayout(_user);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    _nombre = texto(QStringLiteral("homeTopBarNombre"), AppTheme::font(14, QFont::Bold), AppColors::white, _user);
+    _rol = texto(QStringLiteral("homeTopBarRol"), AppTheme::font(12), AppColors::lavender, _user);
+    _rol->setProperty("secondary", true);
+    lines->addStretch(1);
+    lines->addWidget(_nombre);
+    lines->addWidget(_rol);
+    lines->addStretch(1);
 
     _salir = new QToolButton(this);
     _salir->setObjectName(QStringLiteral("cerrarSesionButton"));
     _salir->setToolTip(QStringLiteral("Cerrar sesión"));
     _salir->setAccessibleName(QStringLiteral("Cerrar sesión"));
-    _salir->setIcon(materialIcon(QStringLiteral("logout"), 22, QColor::fromRgba(AppColors::lavender)));
+    _salir->setIcon(materialIcon(QStringLiteral("logout"), 22, Qt::white));
     _salir->setIconSize(QSize(22, 22));
     _salir->setFixedSize(40, 40);
     _salir->setCursor(Qt::PointingHandCursor);
@@ -130,12 +147,9 @@ HomeTopBar::HomeTopBar(ProviderContainer& container, const UserModel* user, std:
         if (_onSignOut)
             _onSignOut();
     });
-    row->addWidget(_salir);
 
-    producto->setProperty("secondary", true);
-    _rol->setProperty("secondary", true);
     setUser(user);
-    placeStatus();
+    build();
 }
 
 void HomeTopBar::resizeEvent(QResizeEvent* event)
@@ -156,44 +170,114 @@ void HomeTopBar::applyWidth()
     if (wide == _wide)
         return;
     _wide = wide;
-    placeStatus();
+    build();
 }
 
-// Wide: clock, indicator, a rule before the user. Narrow: indicator then clock, no rule.
-void HomeTopBar::placeStatus()
+// Lays the same widgets out again for the current width; the mark and the user's avatar take
+// the layout's sizes.
+void HomeTopBar::build()
 {
-    while (QLayoutItem* item = _status->takeAt(0))
-        delete item; // only the layout items: the widgets stay children of the bar
-    _row->setContentsMargins(_wide ? 24 : 16, 0, _wide ? 16 : 8, 0);
+    delete layout(); // only the layout items: the widgets stay children of the bar
+    delete _brand;
+    delete _avatar;
+    _brand = marca(_wide ? 92 : 18, this);
+    _avatar = new UserAvatar(_name, _avatarUrl, _wide ? 20 : 18, this);
+    _avatar->setObjectName(QStringLiteral("homeTopBarAvatar"));
     _clock->setTextSize(_wide ? kClockSizeWide : kClockSizeNarrow);
+    const bool withBusiness = _businessName && !_businessName->isEmpty();
+    _business->setVisible(withBusiness);
+
     if (_wide) {
-        _status->addWidget(_clock, 0, Qt::AlignVCenter);
-        _status->addSpacing(12);
-        _status->addWidget(_indicator, 0, Qt::AlignVCenter);
-        _status->addSpacing(16);
-        _status->addWidget(_rule, 0, Qt::AlignVCenter);
-        _status->addSpacing(24);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(24, 16, 24, 16);
+        row->setSpacing(0);
+        row->addWidget(_brand, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        row->addWidget(_business, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        row->addWidget(_clock, 0, Qt::AlignVCenter);
+        row->addSpacing(12);
+        row->addWidget(_indicator, 0, Qt::AlignVCenter);
+        row->addSpacing(8);
+        row->addWidget(_bell, 0, Qt::AlignVCenter);
+        row->addSpacing(16);
+        row->addWidget(_rule, 0, Qt::AlignVCenter);
+        row->addSpacing(24);
+        row->addWidget(_avatar, 0, Qt::AlignVCenter);
+        row->addSpacing(12);
+        row->addWidget(_user, 0, Qt::AlignVCenter);
+        row->addSpacing(16);
+        row->addWidget(_salir, 0, Qt::AlignVCenter);
+        _user->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     } else {
-        _status->addWidget(_indicator, 0, Qt::AlignVCenter);
-        _status->addSpacing(8);
-        _status->addWidget(_clock, 0, Qt::AlignVCenter);
-        _status->addSpacing(16);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 12, 16, 12);
+        column->setSpacing(0);
+        auto* first = new QHBoxLayout;
+        first->setSpacing(0);
+        first->addWidget(_brand, 0, Qt::AlignVCenter);
+        if (withBusiness) {
+            first->addSpacing(12);
+            first->addWidget(_business, 1, Qt::AlignVCenter);
+        } else {
+            first->addStretch(1);
+        }
+        column->addLayout(first);
+        column->addSpacing(10);
+        auto* second = new QHBoxLayout;
+        second->setSpacing(0);
+        second->addWidget(_avatar, 0, Qt::AlignVCenter);
+        second->addSpacing(10);
+        second->addWidget(_user, 1, Qt::AlignVCenter);
+        second->addWidget(_bell, 0, Qt::AlignVCenter);
+        second->addWidget(_salir, 0, Qt::AlignVCenter);
+        _user->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        if (!_signedIn)
+            second->addStretch(1);
+        column->addLayout(second);
+        column->addSpacing(4);
+        auto* third = new QHBoxLayout;
+        third->setSpacing(0);
+        third->addStretch(1);
+        third->addWidget(_indicator, 0, Qt::AlignVCenter);
+        third->addSpacing(8);
+        third->addWidget(_clock, 0, Qt::AlignVCenter);
+        column->addLayout(third);
     }
-    _rule->setVisible(_wide && _usuario->isVisibleTo(this));
+    _brand->show();
+    showUser();
 }
 
 void HomeTopBar::setUser(const UserModel* user)
 {
-    const bool conNegocio = user && user->nombreComercio && !user->nombreComercio->isEmpty();
-    _negocio->setText(conNegocio ? *user->nombreComercio : QStringLiteral("Ordavio"));
-    _producto->setVisible(conNegocio);
-    _usuario->setVisible(user != nullptr);
-    _salir->setVisible(user != nullptr);
-    _rule->setVisible(_wide && user != nullptr);
-    if (!user)
-        return;
-    _nombre->setText(user->name);
-    _rol->setText(user->displayRole());
-    _rol->setVisible(!user->displayRole().isEmpty());
-    _avatar->setName(user->name);
+    _signedIn = user != nullptr;
+    _name = user ? user->name : QString();
+    _roles = user ? user->displayRole() : QString();
+    _avatarUrl = user ? user->avatarUrl : std::nullopt;
+    _businessName = user ? user->nombreComercio : std::nullopt;
+    _logoUrl = user ? user->logoUrl : std::nullopt;
+    showUser();
+}
+
+void HomeTopBar::showUser()
+{
+    static_cast<TextoRecortado*>(_nombre)->setFullText(_name);
+    static_cast<TextoRecortado*>(_rol)->setFullText(_roles);
+    _rol->setVisible(!_roles.isEmpty());
+    // Signed out (only for the moment before the login screen replaces the page): no one to show.
+    _user->setVisible(_signedIn);
+    _salir->setVisible(_signedIn);
+    _rule->setVisible(_signedIn && _wide);
+    if (_avatar) {
+        _avatar->mostrar(_name, _avatarUrl);
+        _avatar->setVisible(_signedIn);
+    }
+    const bool withBusiness = _businessName && !_businessName->isEmpty();
+    static_cast<TextoRecortado*>(_businessLabel)->setFullText(withBusiness ? *_businessName : QString());
+    _logo->mostrar(withBusiness ? *_businessName : QString(), _logoUrl);
+    const bool hadBusiness = !_business->isHidden();
+    _business->setVisible(withBusiness);
+    // The narrow layout places the business in its first row only when there is one.
+    if (_avatar && !_wide && hadBusiness != withBusiness)
+        build();
 }
