@@ -17,6 +17,10 @@ struct DemoTenant {
     QString id;
     QString nombreComercio;
     std::optional<QString> contratoPendiente;
+    std::optional<QString> logoUrl = {};
+    std::optional<QString> impresoraFiscalMarca = {};
+    std::optional<QString> impresoraFiscalPuerto = {};
+    std::optional<qint64> impresoraFiscalBaudRate = {};
 };
 
 // What an account is in one business.
@@ -24,6 +28,8 @@ struct Membership {
     QString tenantId;
     QList<QPair<QString, QString>> roles; // slug, name
     QStringList permissions;
+    QString status = QStringLiteral("active"); // or "suspended"
+    std::optional<qint64> comisionPorcentaje = {};
 };
 
 struct DemoUser {
@@ -70,6 +76,12 @@ public:
     // Registers a new business with its administrator; returns the new session.
     DemoSession registerTenant(const QString& nombreComercio, const QString& name, const QString& email,
                                const QString& password, const QString& contratoVersion);
+
+    // A new account inside one business, with one of the roles an administrator gives.
+    DemoUser& addEmployee(const QString& tenantId, const QString& name, const QString& email, const QString& password,
+                          const QString& role, std::optional<qint64> comisionPorcentaje);
+    // Sets the role an administrator gives ("admin_comercio" or "cajero") and its permissions.
+    static void setRole(Membership& m, const QString& role);
 
     Json userJson(const DemoSession& session) const;
     Json tenantsJson(const DemoUser& user) const;

@@ -4,6 +4,7 @@
 #include "screens/clientes/clientes_list_screen.h"
 #include "screens/articulos/articulos_list_screen.h"
 #include "screens/caja/caja_screen.h"
+#include "screens/empleados/empleados_list_screen.h"
 #include "screens/notas_credito/notas_credito_list_screen.h"
 #include "screens/presupuestos/presupuestos_list_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
@@ -43,6 +44,8 @@ std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
         return [](ProviderContainer& c) -> QWidget* { return new ClientesListScreen(c); };
     if (s == AppSection::notasCredito)
         return [](ProviderContainer& c) -> QWidget* { return new NotasCreditoListScreen(c); };
+    if (s == AppSection::empleados)
+        return [](ProviderContainer& c) -> QWidget* { return new EmpleadosListScreen(c); };
     return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };
 }
 
