@@ -10,11 +10,13 @@
 #include "screens/home/home_top_bar.h"
 #include "screens/home/widgets/live_clock.h"
 #include "screens/home/widgets/sync_status_indicator.h"
+#include "screens/home/widgets/user_avatar.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
 #include "ui_sesion.h"
 #include "support/captura.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -67,6 +69,18 @@ QString texto(QWidget* w, const QString& name)
 QDateTime utc(const char* iso)
 {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC();
+}
+
+// A small real picture, as PNG bytes.
+QByteArray png(QColor color = Qt::red)
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace
@@ -132,6 +146,123 @@ private slots:
         QPointer<QTimer> vivo(timer);
         delete clock;
         QVERIFY(!vivo);
+    }
+
+    void avatarInitials_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("iniciales");
+        QTest::newRow("empty") << "" << "?";
+        QTest::newRow("only spaces") << "   \t " << "?";
+        QTest::newRow("one word") << "ana" << "A";
+        QTest::newRow("one word with spaces around") << "  juan  " << "J";
+        QTest::newRow("two words") << "juan carlos" << "JC";
+        QTest::newRow("first and last of three") << "Ana María Pérez" << "AP";
+        QTest::newRow("runs of white space") << "ana \t\n  maría" << "AM";
+        QTest::newRow("one character") << "x" << "X";
+        QTest::newRow("accented") << "ñandú óscar" << "ÑÓ";
+    }
+
+    void avatarInitials()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QString, iniciales);
+        QCOMPARE(UserAvatar::iniciales(nombre), iniciales);
+        // Without a picture address the avatar shows them, at the given radius.
+        for (const std::optional<QString>& sinImagen : {std::optional<QString>(), std::optional<QString>(QString())}) {
+            UserAvatar avatar(nombre, sinImagen, 18);
+            QCOMPARE(avatar.inicialesMostradas(), iniciales);
+            QVERIFY(!avatar.muestraImagen());
+            QVERIFY(!avatar.esperandoImagen());
+            QCOMPARE(avatar.size(), QSize(36, 36));
+        }
+    }
+
+    // Initials while the picture travels; the picture once it arrives; the initials for good when
+    // it cannot be had. Addresses that are not http(s) are never fetched.
+    void avatarPicture_data()
+    {
+        QTest::addColumn<QString>("direccion"); // "%1" stands for the fake server's address
+        QTest::addColumn<FakeAnswer>("respuesta");
+        QTest::addColumn<bool>("pedida");
+        QTest::addColumn<bool>("imagen");
+        const FakeAnswer bien = FakeAnswer::raw(200, png(), "image/png");
+        QTest::newRow("picture") << "%1/bien.png" << bien << true << true;
+        QTest::newRow("not a picture") << "%1/rota.png" << FakeAnswer::raw(200, "<html>no</html>", "image/png") << true
+                                       << false;
+        QTest::newRow("not found") << "%1/falta.png" << FakeAnswer::raw(404, "no", "text/plain") << true << false;
+        QTest::newRow("server error") << "%1/error.png" << FakeAnswer::raw(500, {}, "text/plain") << true << false;
+        QTest::newRow("connection closed") << "%1/cortada.png" << FakeAnswer::closeConnection() << true << false;
+        // A readable picture padded past the limit: decoders would ignore the padding.
+        QTest::newRow("too large") << "%1/grande.png"
+                                   << FakeAnswer::raw(200, png() + QByteArray(kLimiteDeImagenDeAvatar, '\0'), "image/png")
+                                   << true << false;
+        QTest::newRow("just under the limit")
+            << "%1/justa.png" << FakeAnswer::raw(200, png() + QByteArray(kLimiteDeImagenDeAvatar - png().size(), '\0'), "image/png")
+            << true << true;
+        QTest::newRow("file address") << "file:///etc/hostname" << bien << false << false;
+        QTest::newRow("ftp address") << "ftp://127.0.0.1/bien.png" << bien << false << false;
+        QTest::newRow("relative address") << "/bien.png" << bien << false << false;
+        QTest::newRow("no host") << "http:///bien.png" << bien << false << false;
+    }
+
+    void avatarPicture()
+    {
+        QFETCH(QString, direccion);
+        QFETCH(FakeAnswer, respuesta);
+        QFETCH(bool, pedida);
+        QFETCH(bool, imagen);
+        FakeApiServer server;
+        const QString raiz = server.baseUrl().toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
+        if (direccion.contains(QLatin1String("%1")))
+            direccion = direccion.arg(raiz);
+        server.setFallback([respuesta](const RecordedRequest&) { return respuesta; });
+
+        UserAvatar avatar(QStringLiteral("Ana Pérez"), direccion, 20);
+        QCOMPARE(avatar.inicialesMostradas(), QStringLiteral("AP"));
+        QVERIFY(!avatar.muestraImagen());
+        QTRY_VERIFY(!avatar.esperandoImagen());
+        QCOMPARE(avatar.muestraImagen(), imagen);
+        // Qt's HTTP layer may ask once more when the connection closes without an answer.
+        const qsizetype pedidos = server.requests.size();
+        QCOMPARE(pedidos > 0, pedida);
+
+        // The run keeps the outcome: another avatar of the same address asks nothing more and
+        // shows the same thing at once.
+        UserAvatar otro(QStringLiteral("Ana Pérez"), direccion, 16);
+        QVERIFY(!otro.esperandoImagen());
+        QCOMPARE(otro.muestraImagen(), imagen);
+        QCOMPARE(server.requests.size(), pedidos);
+    }
+
+    // Avatars waiting for the same picture share one download; a new address replaces the picture.
+    void avatarSharesDownloadsAndFollowsChanges()
+    {
+        FakeApiServer server;
+        const QString raiz = server.baseUrl().toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
+        server.on("GET", "/compartida.png", FakeAnswer::raw(200, png(Qt::blue), "image/png"));
+        server.on("GET", "/rota.png", FakeAnswer::raw(200, "x", "image/png"));
+        server.holdAnswers(true);
+        UserAvatar a(QStringLiteral("Ana"), raiz + "/compartida.png", 20);
+        UserAvatar b(QStringLiteral("Beto"), raiz + "/compartida.png", 18);
+        QTRY_COMPARE(server.count("GET", "/compartida.png"), 1);
+        QVERIFY(a.esperandoImagen() && b.esperandoImagen());
+        QCOMPARE(a.inicialesMostradas(), QStringLiteral("A"));
+        server.releaseAnswers();
+        server.holdAnswers(false);
+        QTRY_VERIFY(a.muestraImagen() && b.muestraImagen());
+        QCOMPARE(server.count("GET", "/compartida.png"), 1);
+        QCOMPARE(a.grab().toImage().pixelColor(20, 20), QColor(Qt::blue));
+
+        // A broken new picture drops the old one and shows the new name's initials.
+        a.mostrar(QStringLiteral("Carla Díaz"), raiz + "/rota.png");
+        QVERIFY(!a.muestraImagen());
+        QCOMPARE(a.inicialesMostradas(), QStringLiteral("CD"));
+        QTRY_VERIFY(!a.esperandoImagen());
+        QVERIFY(!a.muestraImagen());
+        QVERIFY(a.grab().toImage().pixelColor(20, 20) != QColor(Qt::blue));
+        a.mostrar(QStringLiteral("Carla Díaz"), std::nullopt);
+        QVERIFY(!a.esperandoImagen());
     }
 
     void shownBarStartsSynchronisation_data()
