@@ -6,6 +6,7 @@
 #include "screens/caja/caja_screen.h"
 #include "screens/empleados/empleados_list_screen.h"
 #include "screens/notas_credito/notas_credito_list_screen.h"
+#include "screens/perfil/perfil_screen.h"
 #include "screens/presupuestos/presupuestos_list_screen.h"
 #include "screens/placeholder/seccion_pendiente_screen.h"
 #include "screens/remitos/remitos_list_screen.h"
@@ -44,6 +45,8 @@ std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
         return [](ProviderContainer& c) -> QWidget* { return new ClientesListScreen(c); };
     if (s == AppSection::notasCredito)
         return [](ProviderContainer& c) -> QWidget* { return new NotasCreditoListScreen(c); };
+    if (s == AppSection::perfil)
+        return [](ProviderContainer& c) -> QWidget* { return new PerfilScreen(c); };
     if (s == AppSection::empleados)
         return [](ProviderContainer& c) -> QWidget* { return new EmpleadosListScreen(c); };
     return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };
