@@ -325,6 +325,11 @@ private slots:
         if (ve) {
             QVERIFY(f.listada());
             QVERIFY(f.visible("nuevoEmpleadoButton"));
+            // The section opens this very screen.
+            const AppSectionEntry entrada = appSectionEntry(AppSection::empleados, usuarioDe(f.s.controller()->state()));
+            QVERIFY(entrada.visible);
+            std::unique_ptr<QWidget> pantalla(entrada.builder(f.s.container));
+            QVERIFY(qobject_cast<EmpleadosListScreen*>(pantalla.get()));
             return;
         }
         QTRY_VERIFY(f.visible("empleadosAviso"));

@@ -435,6 +435,12 @@ private slots:
     void abreLaFacturaElectronica()
     {
         Perfil f;
+        // The section opens this very screen.
+        const AppSectionEntry entrada = appSectionEntry(AppSection::perfil, usuarioDe(f.s.controller()->state()));
+        QVERIFY(entrada.visible);
+        std::unique_ptr<QWidget> pantalla(entrada.builder(f.s.container));
+        QVERIFY(qobject_cast<PerfilScreen*>(pantalla.get()));
+        pantalla.reset();
         f.s.server.on("GET", u"/arca/configuracion"_s, FakeAnswer::json(Json()));
         f.s.server.on("GET", u"/arca/estado"_s, FakeAnswer::json(Json{{"activo", false}}));
         f.abrir();
