@@ -6,7 +6,7 @@
 #include "screens/articulos/articulos_list_screen.h"
 #include "screens/clientes/clientes_list_screen.h"
 #include "screens/home/home_screen.h"
-#include "screens/placeholder/seccion_pendiente_screen.h"
+#include "support/pantalla_de_seccion.h"
 #include "screens/proveedores/proveedores_list_screen.h"
 #include "ui_sesion.h"
 
@@ -19,9 +19,9 @@
 
 namespace {
 
-SeccionPendienteScreen* pendiente(QWidget* w)
+PantallaDeSeccion* pendiente(QWidget* w)
 {
-    return qobject_cast<SeccionPendienteScreen*>(w);
+    return qobject_cast<PantallaDeSeccion*>(w);
 }
 
 AppSidebar* sidebarOf(QWidget* route)
@@ -60,7 +60,7 @@ private slots:
         ProviderContainer& container = sesion.container;
         MainApp app(container);
         app.resize(width, 700);
-        app.navigator()->push(new SeccionPendienteScreen(container, AppSection::caja));
+        app.navigator()->push(new PantallaDeSeccion(container, AppSection::caja));
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         QWidget* route = app.navigator()->top();
@@ -80,8 +80,8 @@ private slots:
         MainApp app(container);
         app.resize(1280, 800);
         Navigator* nav = app.navigator();
-        nav->push(new SeccionPendienteScreen(container, AppSection::articulos));
-        auto* caja = new SeccionPendienteScreen(container, AppSection::caja);
+        nav->push(new PantallaDeSeccion(container, AppSection::articulos));
+        auto* caja = new PantallaDeSeccion(container, AppSection::caja);
         nav->push(caja);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(sesion.ingresarComo(UiSesion::usuario({QStringLiteral("empleado")}, {QStringLiteral("ingresar_ventas")})));
         MainApp app(sesion.container);
         app.resize(1280, 800);
-        auto* screen = new SeccionPendienteScreen(sesion.container, AppSection::articulos);
+        auto* screen = new PantallaDeSeccion(sesion.container, AppSection::articulos);
         app.navigator()->push(screen);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
@@ -195,7 +195,7 @@ private slots:
         ProviderContainer& container = sesion.container;
         MainApp app(container);
         app.resize(width, 800);
-        auto* screen = new SeccionPendienteScreen(container, AppSection::proveedores);
+        auto* screen = new PantallaDeSeccion(container, AppSection::proveedores);
         app.navigator()->push(screen);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));

@@ -11,7 +11,7 @@
 #include "screens/home/widgets/live_clock.h"
 #include "screens/home/widgets/sync_status_indicator.h"
 #include "screens/home/widgets/user_avatar.h"
-#include "screens/placeholder/seccion_pendiente_screen.h"
+#include "support/pantalla_de_seccion.h"
 #include "ui_sesion.h"
 #include "support/captura.h"
 
@@ -278,7 +278,7 @@ private slots:
         Barra b;
         QVERIFY(b.ingresarComo(UiSesion::usuario({QStringLiteral("admin_comercio")}, {})));
         QVERIFY(!b.container.isAlive(syncControllerProvider));
-        QWidget* screen = scaffold ? static_cast<QWidget*>(new SeccionPendienteScreen(b.container, AppSection::clientes))
+        QWidget* screen = scaffold ? static_cast<QWidget*>(new PantallaDeSeccion(b.container, AppSection::clientes))
                                    : new HomeScreen(b.container);
         QVERIFY(b.abrir(screen, 1280, 800));
         QVERIFY(b.container.isAlive(syncControllerProvider));
@@ -384,7 +384,7 @@ private slots:
     {
         Barra b;
         QVERIFY(b.sinSesion());
-        QVERIFY(b.abrir(new SeccionPendienteScreen(b.container, AppSection::caja), 1280, 800));
+        QVERIFY(b.abrir(new PantallaDeSeccion(b.container, AppSection::caja), 1280, 800));
         HomeTopBar* bar = b.bar();
         QVERIFY(bar->clock()->isVisible());
         QVERIFY(bar->syncIndicator()->isVisible());

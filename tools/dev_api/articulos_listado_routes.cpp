@@ -95,39 +95,6 @@ std::optional<qint64> centavos(const QString& celda)
     return qRound64(t.toDouble() * 100.0);
 }
 
-// The content of the form part named `nombre` of a multipart body, or none.
-std::optional<QByteArray> parteMultipart(const QHttpServerRequest& request, const QByteArray& nombre)
-{
-    const QByteArray tipo = request.value(QByteArrayLiteral("Content-Type"));
-    const qsizetype b = tipo.indexOf("boundary=");
-    if (!tipo.startsWith("multipart/form-data") || b < 0)
-        return std::nullopt;
-    QByteArray limite = tipo.mid(b + 9).split(';').first().trimmed();
-    if (limite.startsWith('"') && limite.endsWith('"') && limite.size() >= 2)
-        limite = limite.mid(1, limite.size() - 2);
-    const QByteArray separador = "--" + limite;
-    const QByteArray cuerpo = request.body();
-    qsizetype desde = cuerpo.indexOf(separador);
-    while (desde >= 0) {
-        desde += separador.size();
-        if (cuerpo.mid(desde, 2) == "--")
-            break;
-        const qsizetype hasta = cuerpo.indexOf(separador, desde);
-        if (hasta < 0)
-            break;
-        const QByteArray parte = cuerpo.mid(desde, hasta - desde);
-        const qsizetype fin = parte.indexOf("\r\n\r\n");
-        if (fin >= 0 && parte.left(fin).contains("name=\"" + nombre + "\"")) {
-            QByteArray contenido = parte.mid(fin + 4);
-            if (contenido.endsWith("\r\n"))
-                contenido.chop(2);
-            return contenido;
-        }
-        desde = hasta;
-    }
-    return std::nullopt;
-}
-
 QHttpServerResponse invalido(const QString& mensaje)
 {
     return http::invalid({{"archivo", mensaje}});
@@ -137,7 +104,7 @@ QHttpServerResponse invalido(const QString& mensaje)
 // the codes that matched none. A file that is not the catalogue is refused with the reason.
 QHttpServerResponse importar(Negocio& n, const QHttpServerRequest& request)
 {
-    const auto bytes = parteMultipart(request, "archivo");
+    const auto bytes = http::parteMultipart(request, "archivo");
     if (!bytes)
         return invalido(QStringLiteral("Adjuntá el archivo CSV del catálogo."));
     auto decodificar = QStringDecoder(QStringDecoder::Utf8);

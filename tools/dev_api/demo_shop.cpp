@@ -22,6 +22,8 @@ const QStringList kTodosLosPermisos = {
     "ingresar_ventas", "modificar_articulos", "modificar_clientes", "modificar_proveedores", "ver_reportes",
 };
 
+const QStringList kPermisosDeCajero = {"abrir_caja", "actualizar_caja", "ingresar_ventas"};
+
 Membership admin(const QString& tenantId)
 {
     return {tenantId, {{"admin_comercio", "Administrador"}}, kTodosLosPermisos};
@@ -181,6 +183,27 @@ DemoSession DemoShop::registerTenant(const QString& nombreComercio, const QStrin
     return {userId, tenantId};
 }
 
+DemoUser& DemoShop::addEmployee(const QString& tenantId, const QString& name, const QString& email,
+                                const QString& password, const QString& role, std::optional<qint64> comisionPorcentaje)
+{
+    Membership m{tenantId, {}, {}};
+    setRole(m, role);
+    m.comisionPorcentaje = comisionPorcentaje;
+    _users.append({QStringLiteral("u-%1").arg(++_nextId), name, email, password, QStringLiteral("creado en esta ejecución"), {m}});
+    return _users.last();
+}
+
+void DemoShop::setRole(Membership& m, const QString& role)
+{
+    if (role == QLatin1String("admin_comercio")) {
+        m.roles = {{"admin_comercio", "Administrador"}};
+        m.permissions = kTodosLosPermisos;
+    } else {
+        m.roles = {{"cajero", "Empleado"}};
+        m.permissions = kPermisosDeCajero;
+    }
+}
+
 Json DemoShop::userJson(const DemoSession& session) const
 {
     const DemoUser* u = user(session.userId);
@@ -206,10 +229,11 @@ Json DemoShop::userJson(const DemoSession& session) const
         {"tenant",
          Json{{"id", t->id.toStdString()},
               {"nombre_comercio", t->nombreComercio.toStdString()},
-              {"logo_url", imagen(_logos, t->id)},
-              {"impresora_fiscal_marca", nullptr},
-              {"impresora_fiscal_puerto", nullptr},
-              {"impresora_fiscal_baud_rate", nullptr}}},
+              // An uploaded logo wins over the demo picture.
+              {"logo_url", t->logoUrl ? http::of(t->logoUrl) : imagen(_logos, t->id)},
+              {"impresora_fiscal_marca", http::of(t->impresoraFiscalMarca)},
+              {"impresora_fiscal_puerto", http::of(t->impresoraFiscalPuerto)},
+              {"impresora_fiscal_baud_rate", t->impresoraFiscalBaudRate ? Json(*t->impresoraFiscalBaudRate) : Json()}}},
     };
 }
 

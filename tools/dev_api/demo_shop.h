@@ -17,6 +17,10 @@ struct DemoTenant {
     QString id;
     QString nombreComercio;
     std::optional<QString> contratoPendiente;
+    std::optional<QString> logoUrl = {};
+    std::optional<QString> impresoraFiscalMarca = {};
+    std::optional<QString> impresoraFiscalPuerto = {};
+    std::optional<qint64> impresoraFiscalBaudRate = {};
 };
 
 // What an account is in one business.
@@ -25,6 +29,7 @@ struct Membership {
     QList<QPair<QString, QString>> roles; // slug, name
     QStringList permissions;
     std::optional<qint64> comisionPorcentaje = std::nullopt; // whole percent of the account's sales
+    QString status = QStringLiteral("active"); // or "suspended"
 };
 
 struct DemoUser {
@@ -74,6 +79,11 @@ public:
 
     // Where this server answers (http://127.0.0.1:port), for the picture addresses it hands out.
     void setDireccionPublica(const QString& direccion) { _direccionPublica = direccion; }
+    // A new account inside one business, with one of the roles an administrator gives.
+    DemoUser& addEmployee(const QString& tenantId, const QString& name, const QString& email, const QString& password,
+                          const QString& role, std::optional<qint64> comisionPorcentaje);
+    // Sets the role an administrator gives ("admin_comercio" or "cajero") and its permissions.
+    static void setRole(Membership& m, const QString& role);
 
     Json userJson(const DemoSession& session) const;
     Json tenantsJson(const DemoUser& user) const;

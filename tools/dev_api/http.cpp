@@ -30,6 +30,38 @@ QHttpServerResponse notFound(const char* message)
     return json(Json{{"message", message}}, 404);
 }
 
+std::optional<QByteArray> parteMultipart(const QHttpServerRequest& request, const QByteArray& nombre)
+{
+    const QByteArray tipo = request.value(QByteArrayLiteral("Content-Type"));
+    const qsizetype b = tipo.indexOf("boundary=");
+    if (!tipo.startsWith("multipart/form-data") || b < 0)
+        return std::nullopt;
+    QByteArray limite = tipo.mid(b + 9).split(';').first().trimmed();
+    if (limite.startsWith('"') && limite.endsWith('"') && limite.size() >= 2)
+        limite = limite.mid(1, limite.size() - 2);
+    const QByteArray separador = "--" + limite;
+    const QByteArray cuerpo = request.body();
+    qsizetype desde = cuerpo.indexOf(separador);
+    while (desde >= 0) {
+        desde += separador.size();
+        if (cuerpo.mid(desde, 2) == "--")
+            break;
+        const qsizetype hasta = cuerpo.indexOf(separador, desde);
+        if (hasta < 0)
+            break;
+        const QByteArray parte = cuerpo.mid(desde, hasta - desde);
+        const qsizetype fin = parte.indexOf("\r\n\r\n");
+        if (fin >= 0 && parte.left(fin).contains("name=\"" + nombre + "\"")) {
+            QByteArray contenido = parte.mid(fin + 4);
+            if (contenido.endsWith("\r\n"))
+                contenido.chop(2);
+            return contenido;
+        }
+        desde = hasta;
+    }
+    return std::nullopt;
+}
+
 Json onePage(const Json& items)
 {
     return Json{{"data", items}, {"current_page", 1}, {"last_page", 1}, {"per_page", 50}, {"total", items.size()}};

@@ -29,6 +29,8 @@ QHttpServerResponse redirect(const QByteArray& location);
 
 // The JSON object of the request body, or none when it is missing or not an object.
 std::optional<Json> body(const QHttpServerRequest& request);
+// The content of the form part named `nombre` of a multipart body, or none.
+std::optional<QByteArray> parteMultipart(const QHttpServerRequest& request, const QByteArray& nombre);
 // 400: the body is not a JSON object.
 QHttpServerResponse noJson();
 

@@ -1,6 +1,7 @@
 // A local stand-in for the shop's REST API, with a small demo shop, so the application can be
 // started and used without the real backend. Test tooling only.
 
+#include "administracion_routes.h"
 #include "arca_routes.h"
 #include "articulos_listado_routes.h"
 #include "auth_routes.h"
@@ -109,6 +110,7 @@ int main(int argc, char* argv[])
     registerArcaRoutes(server, negocios, ArcaRoutesConfig::fromParser(parser));
     const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);
     cobrosPoint = registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);
+    registerAdministracionRoutes(server, shop);
 
     // Loopback only: this is a demo with fixed passwords.
     const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));

@@ -15,12 +15,16 @@ namespace {
     throw std::runtime_error(texto.toStdString());
 }
 
-// "Archivos CSV (*.csv)"; any file without an extension.
+// "Archivos CSV (*.csv)", "Archivos PNG, JPG (*.png *.jpg)"; any file without an extension.
 QString filtro(const QString& extension)
 {
-    if (extension.isEmpty())
+    const QStringList extensiones = extension.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (extensiones.isEmpty())
         return QStringLiteral("Todos los archivos (*)");
-    return QStringLiteral("Archivos %1 (*.%2)").arg(extension.toUpper(), extension.toLower());
+    QStringList patrones;
+    for (const QString& e : extensiones)
+        patrones.append(QStringLiteral("*.") + e);
+    return QStringLiteral("Archivos %1 (%2)").arg(extensiones.join(QStringLiteral(", ")).toUpper(), patrones.join(QLatin1Char(' ')));
 }
 } // namespace
 

@@ -19,7 +19,8 @@ public:
 
     // Where to save, proposing `nombrePropuesto`; none when the user cancels.
     virtual std::optional<QString> elegirDestino(QWidget* padre, const QString& titulo, const QString& nombrePropuesto) = 0;
-    // One existing file with the extension `extension` ("csv"), or of any kind when it is empty;
+    // One existing file with the extension `extension` ("csv"; several apart by spaces: "png jpg"),
+    // or of any kind when it is empty;
     // none when the user cancels.
     virtual std::optional<QString> elegirArchivo(QWidget* padre, const QString& titulo, const QString& extension) = 0;
 

@@ -5,10 +5,11 @@
 #include "screens/compras/compras_list_screen.h"
 #include "screens/articulos/articulos_list_screen.h"
 #include "screens/caja/caja_screen.h"
+#include "screens/empleados/empleados_list_screen.h"
 #include "screens/notas_credito/notas_credito_list_screen.h"
+#include "screens/perfil/perfil_screen.h"
 #include "screens/presupuestos/presupuestos_list_screen.h"
 #include "screens/proveedores/proveedores_list_screen.h"
-#include "screens/placeholder/seccion_pendiente_screen.h"
 #include "screens/remitos/remitos_list_screen.h"
 #include "screens/reportes/reportes_screen.h"
 #include "screens/ventas/pos_screen.h"
@@ -27,32 +28,32 @@ struct Definicion {
     const char* permiso;
 };
 
-// The section's screen; those of later areas open through the placeholder until they exist.
+template <class Pantalla>
+std::function<QWidget*(ProviderContainer&)> de()
+{
+    return [](ProviderContainer& c) -> QWidget* { return new Pantalla(c); };
+}
+
+// The section's screen (every section has one: the switch keeps it that way).
 std::function<QWidget*(ProviderContainer&)> pantallaDe(AppSection s)
 {
-    if (s == AppSection::articulos)
-        return [](ProviderContainer& c) -> QWidget* { return new ArticulosListScreen(c); };
-    if (s == AppSection::nuevaVenta)
-        return [](ProviderContainer& c) -> QWidget* { return new PosScreen(c); };
-    if (s == AppSection::caja)
-        return [](ProviderContainer& c) -> QWidget* { return new CajaScreen(c); };
-    if (s == AppSection::ventas)
-        return [](ProviderContainer& c) -> QWidget* { return new VentasListScreen(c); };
-    if (s == AppSection::presupuestos)
-        return [](ProviderContainer& c) -> QWidget* { return new PresupuestosListScreen(c); };
-    if (s == AppSection::remitos)
-        return [](ProviderContainer& c) -> QWidget* { return new RemitosListScreen(c); };
-    if (s == AppSection::clientes)
-        return [](ProviderContainer& c) -> QWidget* { return new ClientesListScreen(c); };
-    if (s == AppSection::proveedores)
-        return [](ProviderContainer& c) -> QWidget* { return new ProveedoresListScreen(c); };
-    if (s == AppSection::compras)
-        return [](ProviderContainer& c) -> QWidget* { return new ComprasListScreen(c); };
-    if (s == AppSection::notasCredito)
-        return [](ProviderContainer& c) -> QWidget* { return new NotasCreditoListScreen(c); };
-    if (s == AppSection::reportes)
-        return [](ProviderContainer& c) -> QWidget* { return new ReportesScreen(c); };
-    return [s](ProviderContainer& c) -> QWidget* { return new SeccionPendienteScreen(c, s); };
+    switch (s) {
+    case AppSection::nuevaVenta: return de<PosScreen>();
+    case AppSection::articulos: return de<ArticulosListScreen>();
+    case AppSection::clientes: return de<ClientesListScreen>();
+    case AppSection::ventas: return de<VentasListScreen>();
+    case AppSection::caja: return de<CajaScreen>();
+    case AppSection::perfil: return de<PerfilScreen>();
+    case AppSection::empleados: return de<EmpleadosListScreen>();
+    case AppSection::proveedores: return de<ProveedoresListScreen>();
+    case AppSection::compras: return de<ComprasListScreen>();
+    case AppSection::reportes: return de<ReportesScreen>();
+    case AppSection::presupuestos: return de<PresupuestosListScreen>();
+    case AppSection::remitos: return de<RemitosListScreen>();
+    case AppSection::notasCredito: return de<NotasCreditoListScreen>();
+    }
+    Q_UNREACHABLE();
+    return {};
 }
 
 const Definicion kSecciones[] = {

@@ -205,6 +205,12 @@ QPushButton:focus, QPushButton[variant="text"]:focus, QToolButton:focus { border
 QToolButton:hover { background: ${white10}; }
 QCheckBox, QRadioButton { color: ${lavender}; }
 QFrame[card="true"] { background: ${navy}; border: 1px solid ${lavender12}; }
+QFrame[card="true"] QLabel { color: #FFFFFF; }
+QFrame[card="true"] QLabel[tono="verde"] { color: ${green}; }
+QFrame[card="true"] QLabel[tono="ambar"] { color: ${amber}; }
+QFrame[card="true"] QLabel[tono="rojo"] { color: ${red}; }
+QFrame[card="true"] QLabel[tono="naranja"] { color: ${orange}; }
+QFrame[card="true"] QLabel[tono="pizarra"], QFrame[card="true"] QLabel[tono="indigo"] { color: ${lavender}; }
 )";
 
 AppTheme buildLight()
