@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 
 QToolButton* crearBotonDeBarra(const QString& icono, const QString& tooltip, const QString& objectName, QWidget* parent)
@@ -85,4 +86,18 @@ void ContenidoAcotado::place()
         _floating->setGeometry(width() - s.width() - 24, height() - s.height() - 24, s.width(), s.height());
         _floating->raise();
     }
+}
+
+QPushButton* crearBotonFlotante(const QString& tooltip, const QString& objectName, QWidget* parent)
+{
+    auto* boton = new QPushButton(parent);
+    boton->setObjectName(objectName);
+    boton->setProperty("variant", QStringLiteral("filled"));
+    boton->setProperty("fab", true);
+    boton->setToolTip(tooltip);
+    boton->setAccessibleName(tooltip);
+    boton->setIcon(materialIcon(QStringLiteral("add"), 28, Qt::white));
+    boton->setIconSize(QSize(28, 28));
+    boton->setCursor(Qt::PointingHandCursor);
+    return boton;
 }

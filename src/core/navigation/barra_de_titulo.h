@@ -13,6 +13,10 @@ class QToolButton;
 QToolButton* crearBotonDeBarra(const QString& icono, const QString& tooltip, const QString& objectName,
                                QWidget* parent = nullptr);
 
+// The round "+" button floating at the bottom right of a list, with its tooltip as accessible name.
+class QPushButton;
+QPushButton* crearBotonFlotante(const QString& tooltip, const QString& objectName, QWidget* parent = nullptr);
+
 class BarraDeTitulo : public QFrame {
     Q_OBJECT
 public:

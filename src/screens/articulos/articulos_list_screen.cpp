@@ -100,15 +100,7 @@ ArticulosListScreen::ArticulosListScreen(ProviderContainer& container, QWidget* 
     _actualizando = new AccionOcupada(this);
     connect(_actualizando, &AccionOcupada::cambio, _precios, [this](bool ocupado) { _precios->setEnabled(!ocupado); });
 
-    _nuevo = new QPushButton;
-    _nuevo->setObjectName(QStringLiteral("nuevoArticuloButton"));
-    _nuevo->setProperty("variant", QStringLiteral("filled"));
-    _nuevo->setProperty("fab", true);
-    _nuevo->setToolTip(QStringLiteral("Nuevo artículo"));
-    _nuevo->setAccessibleName(QStringLiteral("Nuevo artículo"));
-    _nuevo->setIcon(materialIcon(QStringLiteral("add"), 28, Qt::white));
-    _nuevo->setIconSize(QSize(28, 28));
-    _nuevo->setCursor(Qt::PointingHandCursor);
+    _nuevo = crearBotonFlotante(QStringLiteral("Nuevo artículo"), QStringLiteral("nuevoArticuloButton"));
     connect(_nuevo, &QPushButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->push(new ArticuloFormScreen(_container));

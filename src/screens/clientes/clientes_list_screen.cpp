@@ -69,15 +69,7 @@ ClientesListScreen::ClientesListScreen(ProviderContainer& container, QWidget* pa
     connect(actualizar, &QToolButton::clicked, this, [this] { _container.refresh(clientesListProvider); });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, actualizar, &QToolButton::click);
 
-    _nuevo = new QPushButton;
-    _nuevo->setObjectName(QStringLiteral("nuevoClienteButton"));
-    _nuevo->setProperty("variant", QStringLiteral("filled"));
-    _nuevo->setProperty("fab", true);
-    _nuevo->setToolTip(QStringLiteral("Nuevo cliente"));
-    _nuevo->setAccessibleName(QStringLiteral("Nuevo cliente"));
-    _nuevo->setIcon(materialIcon(QStringLiteral("add"), 28, Qt::white));
-    _nuevo->setIconSize(QSize(28, 28));
-    _nuevo->setCursor(Qt::PointingHandCursor);
+    _nuevo = crearBotonFlotante(QStringLiteral("Nuevo cliente"), QStringLiteral("nuevoClienteButton"));
     connect(_nuevo, &QPushButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->push(new ClienteFormScreen(_container));

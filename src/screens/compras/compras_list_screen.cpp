@@ -54,15 +54,7 @@ ComprasListScreen::ComprasListScreen(ProviderContainer& container, QWidget* pare
             nav->push(new CompraDetailScreen(_container, _modelo->at(fila).id));
     });
 
-    _nueva = new QPushButton;
-    _nueva->setObjectName(QStringLiteral("nuevaCompraButton"));
-    _nueva->setProperty("variant", QStringLiteral("filled"));
-    _nueva->setProperty("fab", true);
-    _nueva->setToolTip(QStringLiteral("Nueva compra"));
-    _nueva->setAccessibleName(QStringLiteral("Nueva compra"));
-    _nueva->setIcon(materialIcon(QStringLiteral("add"), 28, Qt::white));
-    _nueva->setIconSize(QSize(28, 28));
-    _nueva->setCursor(Qt::PointingHandCursor);
+    _nueva = crearBotonFlotante(QStringLiteral("Nueva compra"), QStringLiteral("nuevaCompraButton"));
     connect(_nueva, &QPushButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->push(new CompraFormScreen(_container));

@@ -185,15 +185,7 @@ EmpleadosListScreen::EmpleadosListScreen(ProviderContainer& container, QWidget* 
     });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, _actualizar, &QToolButton::click);
 
-    _nuevo = new QPushButton;
-    _nuevo->setObjectName(QStringLiteral("nuevoEmpleadoButton"));
-    _nuevo->setProperty("variant", QStringLiteral("filled"));
-    _nuevo->setProperty("fab", true);
-    _nuevo->setToolTip(QStringLiteral("Nuevo empleado"));
-    _nuevo->setAccessibleName(QStringLiteral("Nuevo empleado"));
-    _nuevo->setIcon(materialIcon(QStringLiteral("add"), 28, Qt::white));
-    _nuevo->setIconSize(QSize(28, 28));
-    _nuevo->setCursor(Qt::PointingHandCursor);
+    _nuevo = crearBotonFlotante(QStringLiteral("Nuevo empleado"), QStringLiteral("nuevoEmpleadoButton"));
     connect(_nuevo, &QPushButton::clicked, this, [this] {
         if (!_esAdministrador()) {
             SnackBar::show(this, kSoloAdministrador);

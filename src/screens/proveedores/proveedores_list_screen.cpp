@@ -75,15 +75,7 @@ ProveedoresListScreen::ProveedoresListScreen(ProviderContainer& container, QWidg
     connect(actualizar, &QToolButton::clicked, this, [this] { _container.refresh(proveedoresListProvider); });
     connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, actualizar, &QToolButton::click);
 
-    _nuevo = new QPushButton;
-    _nuevo->setObjectName(QStringLiteral("nuevoProveedorButton"));
-    _nuevo->setProperty("variant", QStringLiteral("filled"));
-    _nuevo->setProperty("fab", true);
-    _nuevo->setToolTip(QStringLiteral("Nuevo proveedor"));
-    _nuevo->setAccessibleName(QStringLiteral("Nuevo proveedor"));
-    _nuevo->setIcon(materialIcon(QStringLiteral("add"), 28, Qt::white));
-    _nuevo->setIconSize(QSize(28, 28));
-    _nuevo->setCursor(Qt::PointingHandCursor);
+    _nuevo = crearBotonFlotante(QStringLiteral("Nuevo proveedor"), QStringLiteral("nuevoProveedorButton"));
     connect(_nuevo, &QPushButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->push(new ProveedorFormScreen(_container));

@@ -52,15 +52,7 @@ RemitosListScreen::RemitosListScreen(ProviderContainer& container, QWidget* pare
             nav->push(new RemitoDetailScreen(_container, _modelo->at(fila).id));
     });
 
-    _nuevo = new QPushButton;
-    _nuevo->setObjectName(QStringLiteral("nuevoRemitoButton"));
-    _nuevo->setProperty("variant", QStringLiteral("filled"));
-    _nuevo->setProperty("fab", true);
-    _nuevo->setToolTip(QStringLiteral("Nuevo remito"));
-    _nuevo->setAccessibleName(QStringLiteral("Nuevo remito"));
-    _nuevo->setIcon(materialIcon(QStringLiteral("add"), 28, Qt::white));
-    _nuevo->setIconSize(QSize(28, 28));
-    _nuevo->setCursor(Qt::PointingHandCursor);
+    _nuevo = crearBotonFlotante(QStringLiteral("Nuevo remito"), QStringLiteral("nuevoRemitoButton"));
     connect(_nuevo, &QPushButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->push(new RemitoFormScreen(_container));
