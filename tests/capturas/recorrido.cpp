@@ -320,9 +320,6 @@ void recorrer(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos
     foto(app.get(), prefijo + QStringLiteral("inicio_angosto"));
     app->resize(1280, 800);
 
-    if (QString::fromLatin1(cuenta.clave) == QLatin1String("admin"))
-        dia(api, argumentos, app.get(), container);
-
     const UserModel* user = usuarioDe(container.read(authControllerProvider)->state());
     for (const AppSectionEntry& seccion : buildAppSections(user)) {
         if (!seccion.visible)
@@ -332,6 +329,9 @@ void recorrer(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos
         nav->pop();
         asentar(200);
     }
+    // The day last: it stops and restarts the stand-in, which forgets what was sold before.
+    if (QString::fromLatin1(cuenta.clave) == QLatin1String("admin"))
+        dia(api, argumentos, app.get(), container);
 
     app.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
