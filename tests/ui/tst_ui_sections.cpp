@@ -1,6 +1,7 @@
 #include "core/breakpoints/breakpoints.h"
 #include "core/navigation/app_section.h"
 #include "models/user_model.h"
+#include "ui/ui_sesion.h"
 
 #include <QTest>
 #include <QWidget>
@@ -65,6 +66,28 @@ private slots:
         QCOMPARE(e[12].label, QStringLiteral("Notas de crédito"));
         QCOMPARE(e[12].color, QRgb(0xFFCC5B5B));
         QCOMPARE(appSectionEntry(AppSection::remitos).label, QStringLiteral("Remitos"));
+    }
+
+    // Every section opens its own screen; none is left without one.
+    void cadaSeccionAbreSuPantalla_data()
+    {
+        QTest::addColumn<int>("seccion");
+        QTest::addColumn<QString>("pantalla");
+        const char* const clases[] = {"PosScreen", "ArticulosListScreen", "ClientesListScreen", "VentasListScreen",
+                                      "CajaScreen", "PerfilScreen", "EmpleadosListScreen", "ProveedoresListScreen",
+                                      "ComprasListScreen", "ReportesScreen", "PresupuestosListScreen",
+                                      "RemitosListScreen", "NotasCreditoListScreen"};
+        for (int i = 0; i < 13; ++i)
+            QTest::newRow(clases[i]) << i << QString::fromLatin1(clases[i]);
+    }
+    void cadaSeccionAbreSuPantalla()
+    {
+        QFETCH(int, seccion);
+        QFETCH(QString, pantalla);
+        UiSesion sesion;
+        QVERIFY(sesion.sinSesion());
+        std::unique_ptr<QWidget> w(appSectionEntry(AppSection(seccion)).builder(sesion.container));
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), pantalla);
     }
 
     void breakpoints_data()
