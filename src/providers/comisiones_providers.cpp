@@ -1,10 +1,6 @@
 #include "providers/comisiones_providers.h"
 
-#include "providers/core_providers.h"
-
-const Provider<ComisionesRepository> comisionesRepositoryProvider("comisionesRepositoryProvider", [](Ref& ref) {
-    return std::make_shared<ComisionesRepository>(std::make_shared<ComisionesApiService>(ref.watch(apiClientProvider)));
-});
+#include "providers/empleados_providers.h"
 
 const Provider<ComisionesMesNotifier> comisionesMesProvider("comisionesMesProvider",
                                                             [](Ref&) { return std::make_shared<ComisionesMesNotifier>(); });
@@ -12,7 +8,7 @@ const Provider<ComisionesMesNotifier> comisionesMesProvider("comisionesMesProvid
 const FutureProvider<ComisionesReporteModel> comisionesReporteProvider(
     "comisionesReporteProvider", [](Ref& ref) -> QCoro::Task<ComisionesReporteModel> {
         const QDateTime elegido = ref.watch(comisionesMesProvider)->state();
-        auto repo = ref.read(comisionesRepositoryProvider);
+        auto repo = ref.read(empleadosRepositoryProvider);
         auto pedido = repo->comisiones(mes::desde(elegido), mes::hasta(elegido));
         co_return co_await std::move(pedido);
     });

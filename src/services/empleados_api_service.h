@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -13,6 +14,8 @@ public:
     QCoro::Task<ApiResponse> listar();
     QCoro::Task<ApiResponse> crear(Json body);
     QCoro::Task<ApiResponse> actualizar(QString id, Json body);
+    // The commissions of a range of days.
+    QCoro::Task<ApiResponse> comisiones(QDate desde, QDate hasta);
 
 private:
     std::shared_ptr<ApiClient> _client;

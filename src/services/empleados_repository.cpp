@@ -63,3 +63,10 @@ QCoro::Task<EmpleadoModel> EmpleadosRepository::_actualizar(QString id, Json bod
     const ApiResponse r = co_await std::move(pedido);
     co_return EmpleadoModel::fromJson(r.data);
 }
+
+QCoro::Task<ComisionesReporteModel> EmpleadosRepository::comisiones(QDate desde, QDate hasta)
+{
+    auto pedido = _api->comisiones(desde, hasta);
+    const ApiResponse r = co_await std::move(pedido);
+    co_return ComisionesReporteModel::fromJson(r.data);
+}

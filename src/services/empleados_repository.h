@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/comision_empleado_model.h"
 #include "models/empleado_model.h"
 #include "services/empleados_api_service.h"
 
@@ -24,6 +25,8 @@ public:
     QCoro::Task<EmpleadoModel> cambiarEstado(QString id, QString status);
     // "admin_comercio" or "cajero".
     QCoro::Task<EmpleadoModel> cambiarRole(QString id, QString role);
+    // The commissions as the server computed them for a range of days.
+    QCoro::Task<ComisionesReporteModel> comisiones(QDate desde, QDate hasta);
 
 private:
     QCoro::Task<EmpleadoModel> _actualizar(QString id, Json body);

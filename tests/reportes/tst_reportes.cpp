@@ -9,6 +9,7 @@
 #include "core/widgets/lista_de_filas.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/comisiones_providers.h"
+#include "providers/empleados_providers.h"
 #include "providers/reportes_providers.h"
 #include "screens/empleados/comisiones_screen.h"
 #include "screens/reportes/reportes_screen.h"
@@ -538,7 +539,7 @@ private slots:
         QCOMPARE(leer(TipoReporte::marca, hoy).size(), 2);
         QVERIFY(leer(TipoReporte::rubro, mes::siguiente(hoy)).isEmpty());
 
-        ComisionesRepository comisiones(std::make_shared<ComisionesApiService>(admin));
+        EmpleadosRepository comisiones(std::make_shared<EmpleadosApiService>(admin));
         const auto r = await(comisiones.comisiones(mes::desde(hoy), mes::hasta(hoy)));
         QCOMPARE(r.empleados.size(), 2);
         QCOMPARE(r.empleados[0], (ComisionEmpleadoModel{u"Ana Administradora"_s, std::nullopt, 1, almacen + lacteosAdmin, 0}));
@@ -548,7 +549,7 @@ private slots:
         // An employee without the permission or the role is refused by the server too.
         ReportesRepository ajenos(std::make_shared<ReportesApiService>(empleado));
         QCOMPARE(settle(ajenos.ventasPor(TipoReporte::rubro, mes::desde(hoy), mes::hasta(hoy))).failure<RequestError>()->statusCode(), 403);
-        ComisionesRepository ajenas(std::make_shared<ComisionesApiService>(empleado));
+        EmpleadosRepository ajenas(std::make_shared<EmpleadosApiService>(empleado));
         QCOMPARE(settle(ajenas.comisiones(mes::desde(hoy), mes::hasta(hoy))).failure<RequestError>()->statusCode(), 403);
     }
 
