@@ -169,12 +169,12 @@ QCoro::Task<PaginatedResponse<VentaModel>> ClientesRepository::ventas(QString id
     co_return PaginatedResponse<VentaModel>::fromJson(r.data, &VentaModel::fromJson);
 }
 
-QCoro::Task<qint64> ClientesRepository::registrarPago(QString id, QString formaPago, qint64 monto,
-                                                      std::optional<QString> nota)
+QCoro::Task<std::optional<qint64>> ClientesRepository::registrarPago(QString id, QString formaPago, qint64 monto,
+                                                                     std::optional<QString> nota)
 {
     auto dispositivo = _storage->getOrCreateDeviceId();
     const QString deviceId = co_await std::move(dispositivo);
     auto pedido = _api->registrarPago(std::move(id), deviceId, std::move(formaPago), monto, std::move(nota));
     const ApiResponse r = co_await std::move(pedido);
-    co_return json::requireInt(r.data, "saldo");
+    co_return json::saldoInformado(r.data);
 }

@@ -33,7 +33,8 @@ public:
     QCoro::Task<ClienteEstadisticasModel> estadisticas(QString id);
     QCoro::Task<PaginatedResponse<VentaModel>> ventas(QString id);
     // The new balance in cents.
-    QCoro::Task<qint64> registrarPago(QString id, QString formaPago, qint64 monto, std::optional<QString> nota);
+    // The new balance, or none when the answer does not say it readably: the payment stands either way.
+    QCoro::Task<std::optional<qint64>> registrarPago(QString id, QString formaPago, qint64 monto, std::optional<QString> nota);
 
 private:
     QCoro::Task<std::vector<LocalCliente>> _locales(std::optional<QString> search, bool soloPendientes);

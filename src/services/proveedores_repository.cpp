@@ -49,11 +49,7 @@ QCoro::Task<std::optional<qint64>> ProveedoresRepository::registrarPago(QString 
     const QString deviceId = co_await std::move(dispositivo);
     auto pedido = _api->registrarPago(std::move(id), deviceId, std::move(formaPago), monto, std::move(nota));
     const ApiResponse r = co_await std::move(pedido);
-    // The money moved already: a strange answer leaves the balance unknown, not the payment failed.
-    if (r.data.is_object())
-        if (const Json* saldo = json::member(r.data, "saldo"); saldo && json::isInteger(*saldo))
-            co_return saldo->get<qint64>();
-    co_return std::nullopt;
+    co_return json::saldoInformado(r.data);
 }
 
 Json ProveedoresRepository::cuerpo(const Datos& datos)

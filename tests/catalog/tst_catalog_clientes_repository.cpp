@@ -214,11 +214,22 @@ private slots:
         QVERIFY(pago.contains("device_id"));
     }
 
-    void pagoConSaldoMalFormadoFalla()
+    // The server took the money: an answer without a readable balance still means "registered".
+    void pagoConSaldoIlegibleQuedaRegistrado_data()
     {
+        QTest::addColumn<Json>("respuesta");
+        QTest::newRow("con decimales") << Json{{"saldo", 500.5}};
+        QTest::newRow("sin saldo") << Json{{"ok", true}};
+        QTest::newRow("texto") << Json{{"saldo", "500"}};
+        QTest::newRow("vacía") << Json();
+    }
+    void pagoConSaldoIlegibleQuedaRegistrado()
+    {
+        QFETCH(Json, respuesta);
         CatalogFixture f;
-        f.server.on("POST", u"/clientes/c1/pagos"_s, FakeAnswer::json({{"saldo", 500.5}}));
-        QVERIFY(settle(f.clientes.registrarPago(u"c1"_s, u"efectivo"_s, 1000, u"a cuenta"_s)).failure<FormatoError>());
+        f.server.on("POST", u"/clientes/c1/pagos"_s, FakeAnswer::json(respuesta));
+        QCOMPARE(await(f.clientes.registrarPago(u"c1"_s, u"efectivo"_s, 1000, u"a cuenta"_s)), std::nullopt);
+        QCOMPARE(f.server.count("POST", u"/clientes/c1/pagos"_s), 1);
     }
 
     void proveedorNoReintentaUnaRespuestaMalFormada()

@@ -177,4 +177,12 @@ QString textOf(const Json& value)
     return QString::fromUtf8(dump(value));
 }
 
+std::optional<qint64> saldoInformado(const Json& answer)
+{
+    if (answer.is_object())
+        if (const Json* saldo = member(answer, "saldo"); saldo && isInteger(*saldo))
+            return saldo->get<qint64>();
+    return std::nullopt;
+}
+
 } // namespace json

@@ -59,4 +59,8 @@ const Json* optionalArray(const Json& object, const char* key); // absent or nul
 // The text form of any value: a string as it is, anything else as JSON text.
 QString textOf(const Json& value);
 
+// The "saldo" of a payment's answer when it is a whole number. The money moved already once the
+// server accepted it: a strange answer leaves the balance unknown, never the payment failed.
+std::optional<qint64> saldoInformado(const Json& answer);
+
 } // namespace json

@@ -117,11 +117,14 @@ PresupuestoFormScreen::PresupuestoFormScreen(ProviderContainer& container, std::
         for (const PresupuestoItemModel& i : p.items.value_or(QList<PresupuestoItemModel>{}))
             if (!i.articuloId)
                 _descartadas << i.articuloDescripcion;
-        if (p.clienteId)
-            _cliente = ClienteModel{.id = *p.clienteId,
-                                    .nombre = p.clienteNombre.value_or(QStringLiteral("Cliente")),
-                                    .condicionIva = QStringLiteral("consumidor_final"),
-                                    .telefono = p.clienteTelefono};
+        if (p.clienteId) {
+            ClienteModel cliente;
+            cliente.id = *p.clienteId;
+            cliente.nombre = p.clienteNombre.value_or(QStringLiteral("Cliente"));
+            cliente.condicionIva = QStringLiteral("consumidor_final");
+            cliente.telefono = p.clienteTelefono;
+            _cliente = cliente;
+        }
         _dias = presupuesto_form::diasIniciales(p);
         descuentoInicial = presupuesto_form::descuentoInicial(p);
         observaciones = p.observaciones.value_or(QString());
