@@ -505,30 +505,15 @@ QCoro::Task<void> PresupuestoDetailScreen::_convertirAVenta()
 {
     if (!_presupuesto)
         co_return;
-    const PresupuestoModel p = *_presupuesto;
     QPointer<PresupuestoDetailScreen> self(this);
-    QPointer<ConvertirEnVentaDialog> dialogo = new ConvertirEnVentaDialog(QStringLiteral("convertirPresupuestoDialog"), window());
-    auto pregunta = _ocupada->preguntar(dialogo);
-    const int resultado = co_await std::move(pregunta);
-    const QString forma = dialogo && resultado == QDialog::Accepted ? dialogo->forma() : QString();
-    delete dialogo.data();
-    if (!self || forma.isEmpty())
-        co_return;
-    if (forma == QLatin1String("cuenta_corriente") && !p.clienteNombre) {
-        SnackBar::show(this, kSinClienteParaCuenta);
-        co_return;
-    }
     auto repo = _container.read(presupuestosRepositoryProvider);
     ProviderContainer* container = &_container;
     const QString id = _id;
-    auto venta = std::make_shared<std::optional<VentaModel>>();
-    auto accion = [repo, id, forma, venta]() -> QCoro::Task<void> {
-        auto pedido = repo->convertirAVenta(id, forma);
-        *venta = co_await std::move(pedido);
-    };
-    auto ejecucion = _ocupada->ejecutar(accion, QStringLiteral("No se pudo convertir: "));
-    co_await std::move(ejecucion);
-    if (!*venta)
+    auto conversion = convertirEnVenta(this, _ocupada, QStringLiteral("convertirPresupuestoDialog"),
+                                       _presupuesto->clienteNombre.has_value(), kSinClienteParaCuenta,
+                                       [repo, id](QString forma) { return repo->convertirAVenta(id, forma); });
+    const std::optional<VentaModel> venta = co_await std::move(conversion);
+    if (!venta)
         co_return;
     container->invalidate(presupuestoDetailProvider(id));
     container->invalidate(presupuestosListProvider);
@@ -537,5 +522,5 @@ QCoro::Task<void> PresupuestoDetailScreen::_convertirAVenta()
         co_return;
     // The quote is now a sale: its page takes this one's place, so going back lands on the list.
     if (Navigator* nav = Navigator::of(this); nav && nav->isOnTop(this))
-        nav->replace(new VentaDetailScreen(*container, (*venta)->id));
+        nav->replace(new VentaDetailScreen(*container, venta->id));
 }

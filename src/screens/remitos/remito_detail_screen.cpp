@@ -192,33 +192,17 @@ void RemitoDetailScreen::_mostrar()
 
 QCoro::Task<void> RemitoDetailScreen::_convertirAVenta()
 {
-    // A double click asks once.
     if (!_remito)
         co_return;
-    const RemitoModel remito = *_remito;
     QPointer<RemitoDetailScreen> self(this);
-    QPointer<ConvertirEnVentaDialog> dialogo = new ConvertirEnVentaDialog(QStringLiteral("convertirRemitoDialog"), window());
-    auto pregunta = _ocupada->preguntar(dialogo);
-    const int resultado = co_await std::move(pregunta);
-    const QString forma = dialogo && resultado == QDialog::Accepted ? dialogo->forma() : QString();
-    delete dialogo.data();
-    if (!self || forma.isEmpty())
-        co_return;
-    if (forma == QLatin1String("cuenta_corriente") && !remito.clienteNombre) {
-        SnackBar::show(this, kSinClienteParaCuenta);
-        co_return;
-    }
     auto repo = _container.read(remitosRepositoryProvider);
     ProviderContainer* container = &_container;
     const QString id = _remitoId;
-    auto venta = std::make_shared<std::optional<VentaModel>>();
-    auto accion = [repo, id, forma, venta]() -> QCoro::Task<void> {
-        auto pedido = repo->convertirAVenta(id, forma);
-        *venta = co_await std::move(pedido);
-    };
-    auto ejecucion = _ocupada->ejecutar(accion, QStringLiteral("No se pudo convertir: "));
-    co_await std::move(ejecucion);
-    if (!*venta)
+    auto conversion = convertirEnVenta(this, _ocupada, QStringLiteral("convertirRemitoDialog"),
+                                       _remito->clienteNombre.has_value(), kSinClienteParaCuenta,
+                                       [repo, id](QString forma) { return repo->convertirAVenta(id, forma); });
+    const std::optional<VentaModel> venta = co_await std::move(conversion);
+    if (!venta)
         co_return;
     container->invalidate(remitoDetailProvider(id));
     container->invalidate(remitosListProvider);
@@ -227,7 +211,7 @@ QCoro::Task<void> RemitoDetailScreen::_convertirAVenta()
         co_return;
     // The note is now a sale: its page takes this one's place, so going back lands on the list.
     if (Navigator* nav = Navigator::of(this); nav && nav->isOnTop(this))
-        nav->replace(new VentaDetailScreen(*container, (*venta)->id));
+        nav->replace(new VentaDetailScreen(*container, venta->id));
 }
 
 QCoro::Task<void> RemitoDetailScreen::_anular()

@@ -1,11 +1,14 @@
 #include "screens/ventas/widgets/convertir_en_venta_dialog.h"
 
 #include "core/theme/app_colors.h"
+#include "app/snack_bar.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/accion_ocupada.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,4 +55,30 @@ ConvertirEnVentaDialog::ConvertirEnVentaDialog(const QString& nombre, QWidget* p
 QString ConvertirEnVentaDialog::forma() const
 {
     return _selector->value();
+}
+
+QCoro::Task<std::optional<VentaModel>> convertirEnVenta(QWidget* pantalla, AccionOcupada* ocupada, QString nombreDialogo,
+                                                        bool tieneCliente, QString sinCliente,
+                                                        std::function<QCoro::Task<VentaModel>(QString forma)> convertir)
+{
+    QPointer<QWidget> self(pantalla);
+    QPointer<ConvertirEnVentaDialog> dialogo = new ConvertirEnVentaDialog(nombreDialogo, pantalla->window());
+    auto pregunta = ocupada->preguntar(dialogo);
+    const int resultado = co_await std::move(pregunta);
+    const QString forma = dialogo && resultado == QDialog::Accepted ? dialogo->forma() : QString();
+    delete dialogo.data();
+    if (!self || forma.isEmpty())
+        co_return std::nullopt;
+    if (forma == QLatin1String("cuenta_corriente") && !tieneCliente) {
+        SnackBar::show(pantalla, sinCliente);
+        co_return std::nullopt;
+    }
+    auto venta = std::make_shared<std::optional<VentaModel>>();
+    auto accion = [convertir, forma, venta]() -> QCoro::Task<void> {
+        auto pedido = convertir(forma);
+        *venta = co_await std::move(pedido);
+    };
+    auto ejecucion = ocupada->ejecutar(accion, QStringLiteral("No se pudo convertir: "));
+    co_await std::move(ejecucion);
+    co_return *venta;
 }
