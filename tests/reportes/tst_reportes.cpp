@@ -350,7 +350,8 @@ private slots:
         QCOMPARE(f.pedidosDeReportes(), 4);
     }
 
-    // The chevrons move a month at a time across the year's edges and ask for whole months.
+    // The chevrons move a month at a time across the year's edges and ask for whole months. Quick
+    // clicks send their requests over parallel connections, so they may arrive in any order.
     void reportesNavegacion()
     {
         Reportes f;
@@ -358,15 +359,15 @@ private slots:
         QTRY_COMPARE(f.textos("reporteLista").size(), 3);
         f.clic("mesAnteriorButton");
         QTRY_COMPARE(f.mes(), u"febrero 2026"_s);
-        QTRY_COMPARE(f.dias(kRubro).last(), consulta("2026-02-01", "2026-02-28"));
+        QTRY_VERIFY(f.dias(kRubro).contains(consulta("2026-02-01", "2026-02-28")));
         f.clic("mesAnteriorButton");
         f.clic("mesAnteriorButton");
         QTRY_COMPARE(f.mes(), u"diciembre 2025"_s);
-        QTRY_COMPARE(f.dias(kRubro).last(), consulta("2025-12-01", "2025-12-31"));
+        QTRY_VERIFY(f.dias(kRubro).contains(consulta("2025-12-01", "2025-12-31")));
         for (int i = 0; i < 4; ++i)
             f.clic("mesSiguienteButton");
         QTRY_COMPARE(f.mes(), u"abril 2026"_s);
-        QTRY_COMPARE(f.dias(kRubro).last(), consulta("2026-04-01", "2026-04-30"));
+        QTRY_VERIFY(f.dias(kRubro).contains(consulta("2026-04-01", "2026-04-30")));
         // A month already left is asked again.
         const auto febreros = [&f] { return f.dias(kRubro).count(consulta("2026-02-01", "2026-02-28")); };
         const qsizetype antes = febreros();
