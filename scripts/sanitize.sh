@@ -15,4 +15,11 @@ cd "$BUILD_DIR"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"
+estado=0
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@" || estado=$?
+# A report after a test's last line (at exit, in another thread) does not always change its exit code.
+if grep -E -n "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" Testing/Temporary/LastTest.log; then
+  echo "Hubo informes de los sanitizadores (Testing/Temporary/LastTest.log)." >&2
+  estado=1
+fi
+exit "$estado"

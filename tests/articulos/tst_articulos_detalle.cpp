@@ -379,6 +379,9 @@ private slots:
         auto* dialogo = d.abrirAjuste();
         QVERIFY(dialogo);
         QVERIFY(guardarCaptura(dialogo, u"ajustar_stock_dialog"_s));
+        QPointer<QDialog> cerrado(dialogo);
+        dialogo->reject();
+        QTRY_VERIFY(!cerrado); // the waiting action resumed and let go of it
     }
 };
 

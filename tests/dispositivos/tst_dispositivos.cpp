@@ -318,6 +318,9 @@ private slots:
         QDialog* pregunta = nullptr;
         QTRY_VERIFY(pregunta = f.app->findChild<QDialog*>(u"confirmarCierreDialog"_s));
         QVERIFY(guardarCaptura(pregunta, u"dispositivos_confirmar_cierre"_s + sufijo));
+        QPointer<QDialog> cerrado(pregunta);
+        pregunta->reject();
+        QTRY_VERIFY(!cerrado); // the waiting action resumed and let go of it
     }
 };
 

@@ -500,12 +500,15 @@ private slots:
         QDialog* d = nullptr;
         QTRY_VERIFY(d = f.dialogo("confirmarAdministradorDialog"));
         QVERIFY(guardarCaptura(d, u"empleados_confirmar_admin"_s + sufijo));
+        QPointer<QDialog> cerrado(d);
         d->reject();
+        QTRY_VERIFY(!cerrado); // the waiting action resumed and let go of it
         f.elegir(u"e2"_s, u"comision"_s);
         QTRY_VERIFY(d = f.dialogo("comisionDialog"));
         QVERIFY(guardarCaptura(d, u"empleados_comision"_s + sufijo));
+        cerrado = d;
         d->reject();
-        QTRY_VERIFY(!f.dialogo("comisionDialog"));
+        QTRY_VERIFY(!cerrado);
         f.push(new EmpleadoFormScreen(f.s.container));
         QTRY_VERIFY(f.visible("empleadoGuardar"));
         QVERIFY(guardarCaptura(f.app.get(), u"empleado_nuevo"_s + sufijo));

@@ -27,6 +27,7 @@ struct PeerDePrueba : QObject {
     {
         connect(&server, &QWebSocketServer::newConnection, this, [this] {
             QWebSocket* s = server.nextPendingConnection();
+            s->setParent(this); // the server hands them over; they go with the peer
             sockets.append(s);
             connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& t) {
                 const std::string evento = json::parse(t.toUtf8()).at("event").get<std::string>();

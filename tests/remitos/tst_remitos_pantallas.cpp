@@ -606,7 +606,9 @@ private slots:
         ItemCantidadDialog* d = f.elegir(kYerba);
         Remitos::responder(d, u"0"_s);
         QVERIFY(guardarCaptura(d, u"item_cantidad_"_s + sufijo));
+        QPointer<QDialog> cerrado(d);
         Remitos::responder(d, u"1"_s, "cancelarButton");
+        QTRY_VERIFY(!cerrado); // the waiting form resumed and let go of it
     }
 };
 

@@ -29,8 +29,12 @@ public:
     static ImagenesDeAvatar& instancia()
     {
         static QPointer<ImagenesDeAvatar> unica;
-        if (!unica)
-            unica = new ImagenesDeAvatar(QCoreApplication::instance());
+        if (!unica) {
+            unica = new ImagenesDeAvatar();
+            // Gone before the application object: a network manager that outlives it crashes
+            // its worker thread on the way out.
+            qAddPostRoutine([] { delete unica; });
+        }
         return *unica;
     }
 
@@ -51,7 +55,7 @@ signals:
     void lista(const QString& direccion);
 
 private:
-    explicit ImagenesDeAvatar(QObject* parent) : QObject(parent) {}
+    ImagenesDeAvatar() = default;
 
     void descargar(const QString& direccion)
     {
