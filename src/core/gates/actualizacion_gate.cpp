@@ -177,7 +177,8 @@ ActualizacionGate::ActualizacionGate(ProviderContainer& container, QWidget* cont
     _timer.setInterval(_opciones.periodo);
     connect(&_timer, &QTimer::timeout, this, &ActualizacionGate::lanzarConsulta);
     _timer.start();
-    lanzarConsulta();
+    // The first check goes out once the window is up: setting up the request holds the thread.
+    QTimer::singleShot(0, this, &ActualizacionGate::lanzarConsulta);
 }
 
 ActualizacionGate::~ActualizacionGate()

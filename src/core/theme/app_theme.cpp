@@ -357,11 +357,17 @@ const AppTheme& AppTheme::of(const QWidget* w)
 void AppTheme::loadFonts()
 {
     static const bool loaded = [] {
-        for (const char* f : {":/fonts/PT_Sans-Web-Regular.ttf", ":/fonts/PT_Sans-Web-Bold.ttf",
-                              ":/fonts/MaterialIcons-Regular.ttf"})
+        for (const char* f : {":/fonts/PT_Sans-Web-Regular.ttf", ":/fonts/PT_Sans-Web-Bold.ttf"})
             QFontDatabase::addApplicationFont(QString::fromLatin1(f));
         return true;
     }();
+    (void)loaded;
+}
+
+void AppTheme::loadIconFont()
+{
+    // Apart from the text fonts: the first window (the splash) draws no icon.
+    static const bool loaded = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf")) >= 0;
     (void)loaded;
 }
 

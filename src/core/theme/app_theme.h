@@ -44,8 +44,9 @@ struct AppTheme {
     // The theme in force for a widget: dark inside a screen given the dark theme, else light.
     static const AppTheme& of(const QWidget* w);
 
-    // Registers the shipped fonts once ("PT Sans" and "Material Icons").
+    // Register the shipped fonts once: "PT Sans", and "Material Icons" when an icon is first drawn.
     static void loadFonts();
+    static void loadIconFont();
     // "PT Sans" at a pixel size.
     static QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 };

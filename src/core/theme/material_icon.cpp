@@ -7,7 +7,7 @@
 
 QFont materialIconFont(qreal pixelSize)
 {
-    AppTheme::loadFonts();
+    AppTheme::loadIconFont();
     QFont f(QStringLiteral("Material Icons"));
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     f.setStyleStrategy(QFont::NoFontMerging);

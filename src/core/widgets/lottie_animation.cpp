@@ -3,31 +3,40 @@
 #include <QFile>
 #include <rlottie.h>
 
-LottieAnimation::LottieAnimation(const QString& resourcePath, QObject* parent) : QObject(parent)
+LottieAnimation::LottieAnimation(const QString& resourcePath, QObject* parent) : QObject(parent), _ruta(resourcePath)
 {
-    QFile file(resourcePath);
+    connect(&_timer, &QTimer::timeout, this, &LottieAnimation::tick);
+}
+
+// Read on first use: parsing it would otherwise delay the first window of the application.
+rlottie::Animation* LottieAnimation::animacion() const
+{
+    if (_cargada)
+        return _animation.get();
+    _cargada = true;
+    QFile file(_ruta);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        _animation = rlottie::Animation::loadFromData(bytes.toStdString(), resourcePath.toStdString());
+        _animation = rlottie::Animation::loadFromData(bytes.toStdString(), _ruta.toStdString());
     }
     if (_animation) {
         const double rate = _animation->frameRate();
         // At most 30 frames a second: enough for a brand loop, light on the CPU.
         _timer.setInterval(qMax(33, int(1000.0 / (rate > 0 ? rate : 30.0))));
     }
-    connect(&_timer, &QTimer::timeout, this, &LottieAnimation::tick);
+    return _animation.get();
 }
 
 LottieAnimation::~LottieAnimation() = default;
 
 int LottieAnimation::totalFrames() const
 {
-    return _animation ? int(_animation->totalFrame()) : 0;
+    return animacion() ? int(_animation->totalFrame()) : 0;
 }
 
 void LottieAnimation::start()
 {
-    if (!_animation || _timer.isActive())
+    if (!animacion() || _timer.isActive())
         return;
     _clock.start();
     _timer.start();
@@ -51,7 +60,7 @@ void LottieAnimation::tick()
 
 QImage LottieAnimation::frameImage(int pixelSize)
 {
-    if (!_animation || pixelSize <= 0)
+    if (!animacion() || pixelSize <= 0)
         return {};
     if (_image.width() != pixelSize) {
         _image = QImage(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);

@@ -18,7 +18,7 @@ public:
     explicit LottieAnimation(const QString& resourcePath, QObject* parent = nullptr);
     ~LottieAnimation() override;
 
-    bool isValid() const { return bool(_animation); }
+    bool isValid() const { return animacion() != nullptr; }
     int totalFrames() const;
     void start();
     void stop();
@@ -32,9 +32,12 @@ signals:
 
 private:
     void tick();
+    rlottie::Animation* animacion() const;
 
-    std::unique_ptr<rlottie::Animation> _animation;
-    QTimer _timer;
+    QString _ruta;
+    mutable bool _cargada = false;
+    mutable std::unique_ptr<rlottie::Animation> _animation;
+    mutable QTimer _timer;
     QElapsedTimer _clock;
     int _frame = 0;
     int _renderedFrame = -1;
