@@ -7,6 +7,7 @@
 #include "screens/register/tenant_registration_data.h"
 #include "screens/register/widgets/condicion_iva_dropdown.h"
 #include "screens/register/widgets/contrato_checkbox.h"
+#include "support/captura.h"
 #include "support/teclado.h"
 
 #include <QLabel>
@@ -129,6 +130,7 @@ private slots:
         // Shift+Tab from the button lands on the link too, and Enter there opens the contract.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), contrato()->textLabel());
+        guardarCaptura(f->app.get(), QStringLiteral("registro_enlace_con_foco"));
         enterEnElFoco();
         QCOMPARE(f->opener->opened, QList<QUrl>{QUrl(QString::fromLatin1(AppSettings::contratoUrl))});
 

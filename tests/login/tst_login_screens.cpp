@@ -7,6 +7,7 @@
 #include "screens/login/widgets/login_widgets.h"
 #include "screens/register/register_screen.h"
 #include "core/theme/app_theme.h"
+#include "support/captura.h"
 #include "support/teclado.h"
 
 #include <QAbstractButton>
@@ -192,6 +193,7 @@ private slots:
         QTest::keyClick(password->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(f->onTop<SelectBusinessScreen>());
         QTRY_COMPARE(QApplication::focusWidget(), f->top<QAbstractButton>(QStringLiteral("tenant_t1")));
+        guardarCaptura(f->app.get(), QStringLiteral("eleccion_con_foco"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f->top<QAbstractButton>(QStringLiteral("tenant_t2")));
 
