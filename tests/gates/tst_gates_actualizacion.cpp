@@ -1,10 +1,12 @@
 #include "gates_fixture.h"
 
 #include "core/gates/actualizacion_gate.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/primary_button.h"
 #include "models/info_version.h"
 #include "providers/gates_providers.h"
 #include "services/actualizacion_service.h"
+#include "support/teclado.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -47,6 +49,7 @@ private slots:
     void descargaAbreElNavegador();
     void descargaQueNoAbreAvisa_data();
     void descargaQueNoAbreAvisa();
+    void paginaConElTecladoSolo();
 };
 
 void TestActualizacion::desdeJson_data()
@@ -370,6 +373,22 @@ void TestActualizacion::descargaQueNoAbreAvisa()
         QTRY_COMPARE(f.aviso(), texto);
     }
     QCOMPARE(f.opener->opened.size(), 1);
+}
+
+// The forced page opens on its main action; Tab reaches "Volver a verificar" and Enter runs it.
+void TestActualizacion::paginaConElTecladoSolo()
+{
+    AppTheme::light().apply(*qApp);
+    GatesFixture f(version(4, 4));
+    f.abrir();
+    QVERIFY(f.consultaTerminada(1));
+    auto* descargar = f.paginaArriba()->findChild<PrimaryButton*>(QStringLiteral("actualizacionDescargar"));
+    QTRY_COMPARE(QApplication::focusWidget(), descargar);
+    QCOMPARE(recorridoDeTab(descargar, 1), (QStringList{"actualizacionDescargar", "actualizacionVerificar"}));
+    f.server.on("GET", "/app-version", FakeAnswer::json(version(4, 3)));
+    enterEnElFoco();
+    QVERIFY(f.consultaTerminada(2));
+    QVERIFY(!f.bloqueando());
 }
 
 QTEST_MAIN(TestActualizacion)

@@ -1,8 +1,10 @@
 #include "gates_fixture.h"
 
 #include "core/gates/contrato_gate.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/primary_button.h"
 #include "screens/register/widgets/contrato_checkbox.h"
+#include "support/teclado.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -36,6 +38,7 @@ private slots:
     void sinSesionNoConsulta();
     void versionPublicadaDespuesSeVe();
     void paginaObligatoriaQuedaArriba();
+    void conElTecladoSolo();
 };
 
 void TestContrato::empleadoNuncaSeBloquea()
@@ -279,6 +282,29 @@ void TestContrato::paginaObligatoriaQuedaArriba()
     QTRY_VERIFY(pantallaDe(f));
     QCOMPARE(f.paginaArriba(), f.actualizacion()->pagina());
     QVERIFY(!pantallaDe(f)->isVisible());
+}
+
+// The screen opens on the box; Space ticks it, Tab goes through the link to the main action and
+// "Cerrar sesión", and Enter on the main action sends the acceptance.
+void TestContrato::conElTecladoSolo()
+{
+    AppTheme::light().apply(*qApp);
+    GatesFixture f;
+    f.abrir();
+    QVERIFY(f.ingresarComo(GatesFixture::usuario(true, kVersion)));
+    QTRY_VERIFY(pantallaDe(f));
+    auto* s = pantallaDe(f);
+    QTRY_COMPARE(QApplication::focusWidget(), s->checkbox()->checkBox());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(s->tildado());
+    QCOMPARE(recorridoDeTab(s->checkbox()->checkBox(), 3),
+             (QStringList{"contratoBox", "contratoTexto", "contratoAceptar", "contratoCerrarSesion"}));
+
+    f.server.on("POST", "/contrato/aceptar", FakeAnswer::json(GatesFixture::usuario(true, std::nullopt)));
+    s->aceptarButton()->setFocus(Qt::TabFocusReason);
+    enterEnElFoco();
+    QTRY_VERIFY(!pantallaDe(f));
+    QCOMPARE(f.server.count("POST", "/contrato/aceptar"), 1);
 }
 
 QTEST_MAIN(TestContrato)

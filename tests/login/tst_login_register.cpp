@@ -1,11 +1,14 @@
 #include "login_fixture.h"
 
 #include "core/app_settings.h"
+#include "core/theme/app_theme.h"
 #include "screens/home/home_screen.h"
 #include "screens/register/register_screen.h"
 #include "screens/register/tenant_registration_data.h"
 #include "screens/register/widgets/condicion_iva_dropdown.h"
 #include "screens/register/widgets/contrato_checkbox.h"
+#include "support/captura.h"
+#include "support/teclado.h"
 
 #include <QLabel>
 
@@ -105,6 +108,43 @@ private slots:
         // Registered and signed in: nothing stays below the home screen.
         QTRY_VERIFY(f->onTop<HomeScreen>());
         QCOMPARE(f->nav()->depth(), 1);
+    }
+
+    // The form with the keyboard alone: it opens on its first field, Tab goes through every field,
+    // the VAT choice, the box and its link to "Crear negocio"; Space ticks the box and Enter on the
+    // button sends.
+    void conElTecladoSolo()
+    {
+        AppTheme::light().apply(*qApp);
+        QVERIFY(abrir());
+        QVERIFY(QTest::qWaitForWindowActive(f->app.get()));
+        QTRY_VERIFY(campo("nombre_comercio")->lineEdit()->hasFocus());
+        QStringList esperado;
+        for (const QString& key : kCampos.mid(0, 5))
+            esperado << QStringLiteral("register_") + key;
+        esperado << QStringLiteral("condicionIvaCombo");
+        for (const QString& key : kCampos.mid(5))
+            esperado << QStringLiteral("register_") + key;
+        esperado << QStringLiteral("contratoBox") << QStringLiteral("contratoTexto") << QStringLiteral("registerCrear");
+        QCOMPARE(recorridoDeTab(campo("nombre_comercio")->lineEdit(), int(esperado.size()) - 1), esperado);
+        // Shift+Tab from the button lands on the link too, and Enter there opens the contract.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), contrato()->textLabel());
+        guardarCaptura(f->app.get(), QStringLiteral("registro_enlace_con_foco"));
+        enterEnElFoco();
+        QCOMPARE(f->opener->opened, QList<QUrl>{QUrl(QString::fromLatin1(AppSettings::contratoUrl))});
+
+        f->server.on("POST", "/register", FakeAnswer::stall());
+        QComboBox* combo = condicion()->comboBox();
+        combo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(condicion()->value(), CondicionIva::monotributista);
+        contrato()->checkBox()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(contrato()->checkBox(), Qt::Key_Space);
+        QVERIFY(contrato()->checkBox()->isChecked());
+        f->top<PrimaryButton>(QStringLiteral("registerCrear"))->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QTRY_COMPARE(f->server.count("POST", "/register"), 1);
     }
 
     void erroresDelServidorBajoLosCampos()

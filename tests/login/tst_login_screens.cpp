@@ -7,6 +7,7 @@
 #include "screens/login/widgets/login_widgets.h"
 #include "screens/register/register_screen.h"
 #include "core/theme/app_theme.h"
+#include "support/captura.h"
 #include "support/teclado.h"
 
 #include <QAbstractButton>
@@ -152,6 +153,79 @@ private slots:
         f->top<QPushButton>(QStringLiteral("loginOlvide"))->setFocus(Qt::TabFocusReason);
         enterEnElFoco();
         QTRY_VERIFY(f->onTop<ForgotPasswordScreen>());
+    }
+
+    // Enter pressed again in the password field while the sign-in runs sends nothing more.
+    void enterRepetidoMientrasIngresaEnviaUnaVez()
+    {
+        QVERIFY(abrirLogin());
+        f->server.on("POST", "/login", ingreso());
+        f->server.holdAnswers(true);
+        f->type(f->top<AppTextField>(QStringLiteral("loginEmail")), QStringLiteral("ana@ejemplo.com"));
+        auto* password = f->top<AppTextField>(QStringLiteral("loginPassword"));
+        f->type(password, QStringLiteral("clave"));
+        QTest::keyClick(password->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(f->server.count("POST", "/login"), 1);
+        QTest::keyClick(password->lineEdit(), Qt::Key_Return);
+        QTest::qWait(20);
+        f->server.holdAnswers(false);
+        f->server.releaseAnswers();
+        QTRY_VERIFY(f->onTop<HomeScreen>());
+        QCOMPARE(f->server.count("POST", "/login"), 1);
+    }
+
+    // The business choice with the keyboard alone: it opens on the first card, Enter chooses the
+    // focused one, and after a refused choice the focus is back on the card chosen.
+    void eleccionConElTeclado()
+    {
+        AppTheme::light().apply(*qApp);
+        QVERIFY(abrirLogin());
+        QVERIFY(QTest::qWaitForWindowActive(f->app.get()));
+        int elecciones = 0;
+        f->server.on("POST", "/login", [&elecciones](const RecordedRequest& r) {
+            if (!r.json().contains("tenant_id"))
+                return FakeAnswer::json(LoginFixture::eleccion());
+            return ++elecciones == 1 ? FakeAnswer::json(422, Json{{"message", "No pertenecés a ese negocio."}}) : ingreso();
+        });
+        f->type(f->top<AppTextField>(QStringLiteral("loginEmail")), QStringLiteral("ana@ejemplo.com"));
+        auto* password = f->top<AppTextField>(QStringLiteral("loginPassword"));
+        f->type(password, QStringLiteral("clave"));
+        QTest::keyClick(password->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(f->onTop<SelectBusinessScreen>());
+        QTRY_COMPARE(QApplication::focusWidget(), f->top<QAbstractButton>(QStringLiteral("tenant_t1")));
+        guardarCaptura(f->app.get(), QStringLiteral("eleccion_con_foco"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f->top<QAbstractButton>(QStringLiteral("tenant_t2")));
+
+        enterEnElFoco();
+        QTRY_COMPARE(f->snack(), QStringLiteral("No pertenecés a ese negocio."));
+        QTRY_COMPARE(QApplication::focusWidget(), f->top<QAbstractButton>(QStringLiteral("tenant_t2")));
+        enterEnElFoco();
+        QTRY_VERIFY(f->onTop<HomeScreen>());
+        QVERIFY(f->server.requestsTo("POST", "/login").last().json()["tenant_id"] == "t2");
+    }
+
+    // After the link is sent, the focus waits on "Volver a ingresar": Enter in the field sends, Enter
+    // again goes back to the login.
+    void olvideConElTeclado()
+    {
+        AppTheme::light().apply(*qApp);
+        QVERIFY(abrirLogin());
+        QVERIFY(QTest::qWaitForWindowActive(f->app.get()));
+        f->server.on("POST", "/forgot-password", FakeAnswer::json(Json{{"message", "ok"}}));
+        f->top<QPushButton>(QStringLiteral("loginOlvide"))->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QTRY_VERIFY(f->onTop<ForgotPasswordScreen>());
+        auto* email = f->top<AppTextField>(QStringLiteral("forgotEmail"));
+        QTRY_VERIFY(email->lineEdit()->hasFocus());
+        QCOMPARE(recorridoDeTab(email->lineEdit(), 1), (QStringList{"forgotEmail", "forgotEnviar"}));
+        email->lineEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(email->lineEdit(), QStringLiteral("ana@ejemplo.com"));
+        QTest::keyClick(email->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<ForgotPasswordScreen*>(f->nav()->top())->enviado());
+        QTRY_COMPARE(QApplication::focusWidget(), f->top<QPushButton>(QStringLiteral("forgotVolverAIngresar")));
+        enterEnElFoco();
+        QTRY_VERIFY(f->onTop<LoginScreen>());
     }
 
     // A focused button looks different from the same button without focus, on the light and the

@@ -157,6 +157,9 @@ void LoginScreen::pintarVisible()
 
 void LoginScreen::_submit()
 {
+    // Enter in the password field reaches here while "Ingresar" is busy: one sign-in at a time.
+    if (_sesion->cargando())
+        return;
     const QString email = _email->text().trimmed();
     const QString password = _password->text();
     if (email.isEmpty() || password.isEmpty()) {

@@ -13,6 +13,7 @@
 #include "screens/login/widgets/login_widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,6 +110,8 @@ void SelectBusinessScreen::rebuildCards()
 {
     if (!_container)
         return;
+    _tarjetas.clear();
+    setFocusProxy(nullptr);
     while (QLayoutItem* item = _cardsLayout->takeAt(0)) {
         if (QWidget* w = item->widget())
             w->deleteLater();
@@ -122,11 +125,32 @@ void SelectBusinessScreen::rebuildCards()
         auto* card = new TenantCard(tenant, cargando, _cards);
         const QString id = tenant.id;
         connect(card, &QAbstractButton::clicked, this, [this, id] {
-            if (!_sesion->cargando())
-                sinEsperar(_sesion->controller()->selectTenant(id), this);
+            if (_sesion->cargando())
+                return;
+            _ultimaElegida = id;
+            sinEsperar(_sesion->controller()->selectTenant(id), this);
         });
         _cardsLayout->addWidget(card);
+        _tarjetas.append(card);
     }
+    // The cards are made anew when a choice starts or fails: the screen opens on a card, and a
+    // keyboard user finds the focus back on the card chosen, not lost with the card that had it.
+    QAbstractButton* destino = tarjetaPreferida();
+    setFocusProxy(destino);
+    QWidget* foco = QApplication::focusWidget();
+    if (destino && (!foco || foco == this || _cards->isAncestorOf(foco)))
+        destino->setFocus(Qt::OtherFocusReason);
+}
+
+QAbstractButton* SelectBusinessScreen::tarjetaPreferida() const
+{
+    // The card chosen last, or else the first one; none while a choice runs.
+    const QString elegida = QStringLiteral("tenant_") + _ultimaElegida;
+    QAbstractButton* destino = nullptr;
+    for (const QPointer<QAbstractButton>& card : _tarjetas)
+        if (card && card->isEnabled() && (!destino || card->objectName() == elegida))
+            destino = card;
+    return destino;
 }
 
 bool SelectBusinessScreen::event(QEvent* e)

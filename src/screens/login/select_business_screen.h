@@ -7,6 +7,7 @@
 #include <exception>
 
 class AuthLayout;
+class QAbstractButton;
 class QVBoxLayout;
 class SeguimientoDeSesion;
 
@@ -18,12 +19,12 @@ public:
     explicit SelectBusinessScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~SelectBusinessScreen() override;
 
-
 protected:
     bool event(QEvent* e) override;
 
 private:
     void rebuildCards();
+    QAbstractButton* tarjetaPreferida() const;
     void alFallar(std::exception_ptr error);
     void alIngresar();
     void alCambiarRutas();
@@ -33,6 +34,8 @@ private:
     AuthLayout* _layout;
     QWidget* _cards;
     QVBoxLayout* _cardsLayout;
+    QList<QPointer<QAbstractButton>> _tarjetas;
+    QString _ultimaElegida;
     SeguimientoDeSesion* _sesion;
     ProviderSubscription _eleccion;
     bool _dejada = false;

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
@@ -43,9 +44,26 @@ protected:
     }
 };
 
+namespace {
+// The sentence with its link. A label with keyboard links takes two Tab stops (the label, then its
+// link); here Tab lands on the link at once, so Enter opens it and the next Tab moves on.
+class TextoConEnlace : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLabel::focusInEvent(e);
+        if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)
+            QLabel::focusNextPrevChild(e->reason() == Qt::TabFocusReason);
+    }
+};
+} // namespace
+
 ContratoCheckbox::ContratoCheckbox(bool value, std::function<void(bool)> onChanged, QString errorText,
                                    std::shared_ptr<UrlOpener> opener, QWidget* parent)
-    : QWidget(parent), _box(new Box(this)), _texto(new QLabel(this)), _error(new QLabel(this)),
+    : QWidget(parent), _box(new Box(this)), _texto(new TextoConEnlace(this)), _error(new QLabel(this)),
       _onChanged(std::move(onChanged)), _opener(std::move(opener))
 {
     setObjectName(QStringLiteral("contratoCheckbox"));
