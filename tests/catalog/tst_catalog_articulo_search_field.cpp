@@ -248,6 +248,39 @@ private slots:
         QTRY_VERIFY(c.campo->input()->hasFocus());
     }
 
+    // A cashier reaches any match without the mouse: Down from the input, arrows between the
+    // matches, Enter picks the one under the focus; Up on the first goes back to the input.
+    void tecladoEligeCualquierCoincidencia()
+    {
+        Campo c(true);
+        c.f.server.on("GET", u"/articulos"_s,
+                      FakeAnswer::json(pagina({articuloJson("a1", "Yerba"), articuloJson("a2", "Yerba compuesta"),
+                                               articuloJson("a3", "Yerba con palo")})));
+        c.pantalla->app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c.pantalla->app));
+        c.campo->setDebounce(std::chrono::milliseconds(10));
+        c.campo->input()->setFocus();
+        QTest::keyClicks(c.campo->input(), u"yer"_s);
+        QTRY_COMPARE(c.campo->resultados().size(), 3);
+        QTest::keyClick(c.campo->input(), Qt::Key_Down);
+        QVERIFY(c.lista()->hasFocus());
+        QCOMPARE(c.lista()->currentIndex().row(), 0);
+        QTest::keyClick(c.lista(), Qt::Key_Up);
+        QVERIFY(c.campo->input()->hasFocus());
+        QTest::keyClick(c.campo->input(), Qt::Key_Down);
+        QTest::keyClick(c.lista(), Qt::Key_Down);
+        QTest::keyClick(c.lista(), Qt::Key_Down);
+        QCOMPARE(c.lista()->currentIndex().row(), 2);
+        QVERIFY(guardarCaptura(&c.pantalla->app, u"articulo_search_field_teclado"_s));
+        QTest::keyClick(c.lista(), Qt::Key_Return);
+        QCOMPARE(c.elegidos.size(), 1);
+        QCOMPARE(c.elegidos[0].id, u"a3"_s);
+        QCOMPARE(c.pedidos(), 1);
+        QVERIFY(c.campo->input()->text().isEmpty());
+        QVERIFY(!c.lista()->isVisible());
+        QTRY_VERIFY(c.campo->input()->hasFocus());
+    }
+
     void salirAntesDeLaPausaNoBusca()
     {
         Campo c;

@@ -14,6 +14,7 @@
 #include "screens/login/login_screen.h"
 #include "support/captura.h"
 #include "support/dialogo_de_archivos_de_prueba.h"
+#include "support/teclado.h"
 #include "ui/ui_sesion.h"
 
 #include <QApplication>
@@ -293,6 +294,12 @@ private slots:
         l.accion("precios")->trigger();
         auto* d = l.dialogoMasivo();
         QTRY_VERIFY(d && d->isVisible());
+        d->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), d);
+        // Tab walks the whole dialog in reading order up to "Aplicar".
+        QCOMPARE(recorridoDeTab(d->findChild<QLineEdit*>(u"masivoMarca"_s), 6),
+                 QStringList({u"masivoMarca"_s, u"masivoRubro"_s, u"masivoCampo"_s, u"masivoTipo"_s, u"masivoValor"_s,
+                              u"cancelarButton"_s, u"aplicarButton"_s}));
         d->findChild<QLineEdit*>(u"masivoValor"_s)->setText(u"10"_s);
         QTest::keyClick(d, Qt::Key_Escape);
         QTRY_VERIFY(!l.dialogoMasivo());

@@ -5,6 +5,7 @@
 #include "screens/ventas/widgets/cliente_selector_field.h"
 #include "screens/ventas/widgets/nuevo_cliente_dialog.h"
 #include "support/captura.h"
+#include "support/teclado.h"
 
 #include <QDir>
 #include <QLabel>
@@ -116,6 +117,86 @@ private slots:
         QCOMPARE(s.cambios[0]->id, u"c2"_s);
         QTRY_VERIFY(!s.buscador());
         QCOMPARE(s.campo->textoMostrado(), u"Ana Sin Documento"_s);
+    }
+
+    // The whole choice with the keyboard alone: Tab to the field, Space opens the search, Down
+    // reaches the matches, Enter takes the one under the focus; Escape leaves the customer as it was.
+    void conElTecladoSolo()
+    {
+        Selector s;
+        s.f.server.on("GET", u"/clientes"_s,
+                      FakeAnswer::json(pagina({clienteJson("c1", "Ana Gómez", "27-1"), clienteJson("c2", "Ana Sin Documento")})));
+        QVERIFY(QTest::qWaitForWindowActive(&s.pantalla->app));
+        auto* boton = s.campo->findChild<QToolButton*>(u"clienteSelectorButton"_s);
+        boton->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(boton->hasFocus());
+        QTest::keyClick(boton, Qt::Key_Space);
+        QTRY_VERIFY(s.buscador());
+        auto* d = s.buscador();
+        d->setDebounce(std::chrono::milliseconds(10));
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        auto* input = s.en<QLineEdit>(d, "clienteBuscarInput");
+        QTRY_VERIFY(input->hasFocus());
+        QTest::keyClicks(input, u"ana"_s);
+        QTRY_COMPARE(d->resultados().size(), 2);
+        // Tab passes the matches on its way to the three actions.
+        QCOMPARE(recorridoDeTab(input, 4),
+                 QStringList({u"clienteBuscarInput"_s, u"clienteBuscarResultados"_s, u"nuevoClienteButton"_s,
+                              u"consumidorFinalButton"_s, u"cancelarButton"_s}));
+        input->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(input, Qt::Key_Down);
+        auto* lista = s.en<QListView>(d, "clienteBuscarResultados");
+        QVERIFY(lista->hasFocus());
+        QTest::keyClick(lista, Qt::Key_Down);
+        QCOMPARE(lista->currentIndex().row(), 1);
+        QVERIFY(guardarCaptura(d, u"cliente_buscador_teclado"_s));
+        QTest::keyClick(lista, Qt::Key_Return);
+        QCOMPARE(s.cambios.size(), 1);
+        QCOMPARE(s.cambios[0]->id, u"c2"_s);
+        QTRY_VERIFY(!s.buscador());
+
+        // With a customer chosen the button clears it; Escape in a new search changes nothing.
+        QTest::mouseClick(s.campo->findChild<AppTextField*>()->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY(s.buscador());
+        QVERIFY(QTest::qWaitForWindowActive(s.buscador()));
+        QTest::keyClick(s.buscador(), Qt::Key_Escape);
+        QTRY_VERIFY(!s.buscador());
+        QCOMPARE(s.cambios.size(), 1);
+        QCOMPARE(s.campo->textoMostrado(), u"Ana Sin Documento"_s);
+    }
+
+    // "+ Nuevo cliente" with the keyboard: Tab from the name reaches "Guardar", Enter on it saves,
+    // and both dialogs close with the new customer chosen. Escape while it saves is ignored, as
+    // "Cancelar" is, so the customer the server creates is never dropped.
+    void nuevoClienteConElTeclado()
+    {
+        Selector s;
+        s.f.server.on("POST", u"/clientes"_s, FakeAnswer::json(201, clienteJson("srv-1", "Juan")));
+        auto* d = s.abrir();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        auto* nuevoBoton = s.en<QPushButton>(d, "nuevoClienteButton");
+        nuevoBoton->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QTRY_VERIFY(s.nuevo());
+        auto* n = s.nuevo();
+        QVERIFY(QTest::qWaitForWindowActive(n));
+        auto* nombre = s.en<AppTextField>(n, "nuevoClienteNombre")->lineEdit();
+        QTRY_VERIFY(nombre->hasFocus());
+        QTest::keyClicks(nombre, u"Juan"_s);
+        QCOMPARE(recorridoDeTab(nombre, 3),
+                 QStringList({u"nuevoClienteNombre"_s, u"nuevoClienteTelefono"_s, u"cancelarButton"_s, u"guardarButton"_s}));
+        s.f.server.holdAnswers(true);
+        enterEnElFoco();
+        QTRY_COMPARE(s.f.server.count("POST", u"/clientes"_s), 1);
+        QVERIFY(n->guardando());
+        QTest::keyClick(n, Qt::Key_Escape);
+        QVERIFY(s.nuevo());
+        QVERIFY(n->isVisible());
+        s.f.server.holdAnswers(false);
+        s.f.server.releaseAnswers();
+        QTRY_COMPARE(s.cambios.size(), 1);
+        QCOMPARE(s.cambios[0]->id, u"srv-1"_s);
+        QTRY_VERIFY(!s.nuevo() && !s.buscador());
     }
 
     void blanquearVuelveAlMensaje()

@@ -3,10 +3,12 @@
 #include "clientes_pantalla.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "screens/clientes/cliente_detail_screen.h"
 #include "screens/clientes/widgets/movimiento_cta_cte_item.h"
 #include "screens/clientes/widgets/pago_cta_cte_dialog.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
+#include "support/teclado.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -169,6 +171,38 @@ private slots:
         for (const char* clave : {"efectivo", "tarjeta", "transferencia", "mercado_pago"})
             QVERIFY2(selector->boton(QString::fromLatin1(clave)), clave);
         QVERIFY(!selector->boton(u"cuenta_corriente"_s));
+    }
+
+    // The payment with the keyboard alone: Tab walks amount, the four methods, note, "Cancelar"
+    // and "Registrar"; Space picks a method, Enter on "Registrar" confirms; Escape gives nothing.
+    void dialogoDePagoConElTeclado()
+    {
+        AppTheme::light().apply(*qApp); // with it, Enter acts on the focused button
+        PagoCtaCteDialog d(5000);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto* monto = d.findChild<AppTextField*>(u"pagoMonto"_s)->lineEdit();
+        QTRY_VERIFY(monto->hasFocus());
+        QTest::keyClicks(monto, u"20,5"_s);
+        QCOMPARE(recorridoDeTab(monto, 7),
+                 QStringList({u"pagoMonto"_s, u"formaPago_efectivo"_s, u"formaPago_tarjeta"_s, u"formaPago_transferencia"_s,
+                              u"formaPago_mercado_pago"_s, u"pagoNota"_s, u"cancelarButton"_s, u"registrarButton"_s}));
+        auto* transferencia = d.findChild<QPushButton*>(u"formaPago_transferencia"_s);
+        transferencia->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(transferencia, Qt::Key_Space);
+        d.findChild<QPushButton*>(u"registrarButton"_s)->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.resultado()->monto, 2050);
+        QCOMPARE(d.resultado()->formaPago, u"transferencia"_s);
+
+        PagoCtaCteDialog otro(5000);
+        otro.show();
+        QVERIFY(QTest::qWaitForWindowActive(&otro));
+        QTest::keyClicks(otro.findChild<AppTextField*>(u"pagoMonto"_s)->lineEdit(), u"10"_s);
+        QTest::keyClick(&otro, Qt::Key_Escape);
+        QCOMPARE(otro.result(), int(QDialog::Rejected));
+        QVERIFY(!otro.resultado());
     }
 
     void muestraElClienteYSuCuenta()

@@ -93,6 +93,28 @@ private slots:
         QVERIFY(l.server.requestsTo("GET", u"/clientes"_s).last().query.isEmpty());
     }
 
+    // From the search box, Down reaches the rows, Up on the first goes back, Enter opens the one
+    // under the focus.
+    void tecladoAbreUnCliente()
+    {
+        Lista l;
+        l.server.on("GET", u"/clientes"_s, FakeAnswer::json(pagina({clienteJson("c1", "Ana Gómez"), clienteJson("c2", "Beto")})));
+        l.server.on("GET", u"/clientes/c2"_s, FakeAnswer::json(clienteJson("c2", "Beto")));
+        QVERIFY(l.abrirLista());
+        QTRY_COMPARE(l.filas()->model()->rowCount(), 2);
+        QVERIFY(QTest::qWaitForWindowActive(l.app.get()));
+        l.buscar()->setFocus();
+        QTest::keyClick(l.buscar(), Qt::Key_Down);
+        QVERIFY(l.filas()->hasFocus());
+        QTest::keyClick(l.filas(), Qt::Key_Up);
+        QVERIFY(l.buscar()->hasFocus());
+        QTest::keyClick(l.buscar(), Qt::Key_Down);
+        QTest::keyClick(l.filas(), Qt::Key_Down);
+        QTest::keyClick(l.filas(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<ClienteDetailScreen*>(l.app->navigator()->top()));
+        QTRY_COMPARE(l.server.count("GET", u"/clientes/c2"_s), 1);
+    }
+
     void sinClientes()
     {
         Lista l;

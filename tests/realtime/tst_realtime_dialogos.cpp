@@ -266,23 +266,29 @@ private slots:
     }
 
     // The remote scan closes once, with the first code, however fast the next one follows;
-    // "Cancelar" closes with nothing and keeps the stored session. Either way the channel closes.
+    // "Cancelar" (or Escape) closes with nothing and keeps the stored session. Either way the
+    // channel closes.
     void escaneoRemoto_data()
     {
-        QTest::addColumn<bool>("cancelar");
-        QTest::newRow("dos códigos seguidos") << false;
-        QTest::newRow("cancelar") << true;
+        QTest::addColumn<int>("cierre");
+        QTest::newRow("dos códigos seguidos") << 0;
+        QTest::newRow("cancelar") << 1;
+        QTest::newRow("escape") << 2;
     }
     void escaneoRemoto()
     {
-        QFETCH(bool, cancelar);
+        QFETCH(int, cierre);
+        const bool cancelar = cierre != 0;
         Abierto d(f->container, true);
         QSignalSpy cerrado(d.dialogo.get(), &QDialog::finished);
         QTRY_COMPARE(d.panel->estado(), Estado::qr);
         QVERIFY(d.escuchando());
         QVERIFY(guardarCaptura(d.dialogo.get(), QStringLiteral("escanear_celular_qr")));
         if (cancelar) {
-            d.boton("cancelarButton")->click();
+            if (cierre == 1)
+                d.boton("cancelarButton")->click();
+            else
+                QTest::keyClick(d.dialogo.get(), Qt::Key_Escape);
             QCOMPARE(d.como<RemoteScanDialog>()->codigo(), std::nullopt);
             QCOMPARE(d.dialogo->result(), int(QDialog::Rejected));
         } else {

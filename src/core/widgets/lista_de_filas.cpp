@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionViewItem>
 
 ListaDeFilas::ListaDeFilas(QWidget* parent) : QListView(parent)
@@ -37,6 +38,44 @@ void ListaDeFilas::focusInEvent(QFocusEvent* event)
     // Tabbing in lands on a row, so Enter has something to open.
     if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
         setCurrentIndex(model()->index(0, 0));
+}
+
+namespace {
+class FlechasEntreCajaYLista : public QObject {
+public:
+    FlechasEntreCajaYLista(QWidget* caja, ListaDeFilas* lista) : QObject(lista), _caja(caja), _lista(lista)
+    {
+        caja->installEventFilter(this);
+        lista->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || !_caja)
+            return false;
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        const bool hayFilas = _lista->isVisible() && _lista->model() && _lista->model()->rowCount() > 0;
+        if (objeto == _caja && tecla == Qt::Key_Down && hayFilas) {
+            _lista->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (objeto == _lista && tecla == Qt::Key_Up && _lista->currentIndex().row() <= 0) {
+            _caja->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> _caja;
+    ListaDeFilas* _lista;
+};
+} // namespace
+
+void enlazarConLaLista(QWidget* caja, ListaDeFilas* lista)
+{
+    new FlechasEntreCajaYLista(caja, lista);
 }
 
 void ListaDeFilas::setAltoAlContenido()

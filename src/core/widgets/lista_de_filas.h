@@ -28,6 +28,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 };
 
+// Down in a search box reaches the rows of its list while it shows any; Up on the first row goes
+// back to the box. The box keeps its own Enter.
+void enlazarConLaLista(QWidget* caja, ListaDeFilas* lista);
+
 // The rows behind a ListaDeFilas: the records themselves, which its delegate paints, and the text
 // of each for accessibility and keyboard search.
 template <class T>

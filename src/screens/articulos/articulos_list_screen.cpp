@@ -19,7 +19,6 @@
 #include "screens/articulos/widgets/articulo_list_item.h"
 #include "screens/ventas/widgets/busqueda_diferida.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -74,8 +73,8 @@ ArticulosListScreen::ArticulosListScreen(ProviderContainer& container, QWidget* 
     _vista = new VistaDeDatos(_caras, cuerpo);
     columna->addWidget(_vista, 1);
 
-    // The search box hands Down to the list, so the keyboard reaches the rows without Tab.
-    _buscar->installEventFilter(this);
+    // The keyboard reaches the rows from the search box without Tab.
+    enlazarConLaLista(_buscar, _filas);
     connect(_buscar, &QLineEdit::textChanged, this, [this](const QString& texto) {
         auto filtros = _container.read(articuloFiltersProvider);
         filtros->setState(filtros->state().copyWith(texto));
@@ -119,16 +118,6 @@ ArticulosListScreen::ArticulosListScreen(ProviderContainer& container, QWidget* 
     _lista = container.listen(articulosListProvider, this, [this] { _mostrar(); });
     _seguirSesion();
     _mostrar();
-}
-
-bool ArticulosListScreen::eventFilter(QObject* objeto, QEvent* evento)
-{
-    if (objeto == _buscar && evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Down &&
-        _filas->isVisible()) {
-        _filas->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    return QWidget::eventFilter(objeto, evento);
 }
 
 void ArticulosListScreen::_seguirSesion()

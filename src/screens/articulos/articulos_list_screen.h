@@ -27,9 +27,6 @@ class ArticulosListScreen : public QWidget {
 public:
     explicit ArticulosListScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
-
 private:
     void _mostrar();
     void _seguirSesion();

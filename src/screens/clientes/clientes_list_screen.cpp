@@ -64,6 +64,8 @@ ClientesListScreen::ClientesListScreen(ProviderContainer& container, QWidget* pa
         filtros->setState(filtros->state().copyWith(texto));
     });
     connect(_filas, &ListaDeFilas::filaElegida, this, &ClientesListScreen::_abrir);
+    // The keyboard reaches the rows from the search box without Tab.
+    enlazarConLaLista(_buscar, _filas);
 
     auto* actualizar = crearBotonDeBarra(QStringLiteral("refresh"), QStringLiteral("Actualizar"), QStringLiteral("actualizarButton"));
     connect(actualizar, &QToolButton::clicked, this, [this] { _container.refresh(clientesListProvider); });

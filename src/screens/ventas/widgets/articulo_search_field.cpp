@@ -5,13 +5,13 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
+#include "core/widgets/lista_de_filas.h"
 #include "providers/articulos_providers.h"
 #include "screens/ventas/widgets/busqueda_diferida.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QStandardItemModel>
@@ -39,10 +39,9 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        pintarFondoDeFila(*p, option, index);
         p->save();
         const QRect r = option.rect;
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
-            p->fillRect(r, AppColors::withOpacity(AppColors::indigo, 0.06));
         const int margen = 16;
         const QRect icono(r.right() - margen - 24, r.center().y() - 12, 24, 24);
         paintMaterialIcon(*p, icono, QStringLiteral("add_circle_outline"), QColor::fromRgba(AppColors::indigo));
@@ -57,10 +56,6 @@ public:
         p->setPen(QColor::fromRgba(promo ? AppColors::green : AppColors::slate));
         p->drawText(texto.adjusted(0, texto.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(p->font()).elidedText(index.data(kLineaPrecio).toString(), Qt::ElideRight, texto.width()));
-        if (index.row() + 1 < index.model()->rowCount()) {
-            p->setPen(QColor::fromRgba(AppColors::border));
-            p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-        }
         p->restore();
     }
 };
@@ -79,17 +74,12 @@ ArticuloSearchField::ArticuloSearchField(ProviderContainer& container, Options o
     columna->addWidget(_input);
 
     _modelo = new QStandardItemModel(this);
-    _lista = new QListView(this);
+    // Down in the input reaches the matches (Up on the first one goes back); Enter on one picks it.
+    _lista = new ListaDeFilas(this);
     _lista->setObjectName(QStringLiteral("articuloSearchResults"));
     _lista->setModel(_modelo);
     _lista->setItemDelegate(new FilaArticuloDelegate(_lista));
-    _lista->setMouseTracking(true);
-    _lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _lista->setSelectionMode(QAbstractItemView::NoSelection);
-    _lista->setFocusPolicy(Qt::NoFocus);
-    _lista->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _lista->setUniformItemSizes(true);
+    _lista->setFrameShape(QFrame::StyledPanel);
     _lista->setMaximumHeight(kAltoMaximo);
     _lista->setStyleSheet(QStringLiteral("QListView#articuloSearchResults { background: white; border: 1px solid %1;"
                                          " border-radius: 8px; }")
@@ -107,10 +97,11 @@ ArticuloSearchField::ArticuloSearchField(ProviderContainer& container, Options o
     connect(_busqueda, &BusquedaDiferida::ocupadoCambiado, _input, &CampoBusqueda::setOcupado);
     connect(_input, &QLineEdit::returnPressed, this,
             [this] { sinEsperar(_agregarPrimero(_input->text()), this, kNoPudimosBuscar); });
-    connect(_lista, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.row() < _resultados.size())
-            _seleccionar(_resultados.at(index.row()));
+    connect(_lista, &ListaDeFilas::filaElegida, this, [this](int fila) {
+        if (fila >= 0 && fila < _resultados.size())
+            _seleccionar(_resultados.at(fila));
     });
+    enlazarConLaLista(_input, _lista);
 }
 
 QString ArticuloSearchField::lineaPrecio(const ArticuloModel& a)

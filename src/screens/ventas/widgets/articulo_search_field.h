@@ -13,7 +13,7 @@ class BusquedaDiferida;
 class CampoBusqueda;
 class ProviderContainer;
 class QLineEdit;
-class QListView;
+class ListaDeFilas;
 class QStandardItemModel;
 
 // The article picker of the sale and document forms: type or scan, pause (or Enter), pick a
@@ -53,7 +53,7 @@ private:
     ProviderContainer& _container;
     Options _options;
     CampoBusqueda* _input;
-    QListView* _lista;
+    ListaDeFilas* _lista;
     QStandardItemModel* _modelo;
     BusquedaDiferida* _busqueda;
     QList<ArticuloModel> _resultados;

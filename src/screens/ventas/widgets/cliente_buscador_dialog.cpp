@@ -3,20 +3,54 @@
 #include "core/state/async_value.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/lista_de_filas.h"
 #include "providers/clientes_providers.h"
 #include "screens/ventas/widgets/busqueda_diferida.h"
 #include "screens/ventas/widgets/nuevo_cliente_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
+// One match: the name, and the tax number under it when there is one (the row's text holds both,
+// one per line).
+class FilaClienteDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        return {0, index.data().toString().contains(QLatin1Char('\n')) ? 58 : 44};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        pintarFondoDeFila(*p, option, index);
+        const QStringList lineas = index.data().toString().split(QLatin1Char('\n'));
+        const QRect texto = option.rect.adjusted(16, 8, -16, -8);
+        p->save();
+        p->setFont(AppTheme::font(15, QFont::DemiBold));
+        p->setPen(QColor::fromRgba(AppColors::navy));
+        const int mitad = lineas.size() > 1 ? texto.height() / 2 + 2 : texto.height();
+        p->drawText(texto.adjusted(0, 0, 0, mitad - texto.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(p->font()).elidedText(lineas.first(), Qt::ElideRight, texto.width()));
+        if (lineas.size() > 1) {
+            p->setFont(AppTheme::font(13));
+            p->setPen(QColor::fromRgba(AppColors::slate));
+            p->drawText(texto.adjusted(0, mitad, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(p->font()).elidedText(lineas.at(1), Qt::ElideRight, texto.width()));
+        }
+        p->restore();
+    }
+};
+
 QPushButton* accion(const QString& texto, const char* nombre, QWidget* parent)
 {
     auto* b = new QPushButton(texto, parent);
@@ -62,17 +96,13 @@ ClienteBuscadorDialog::ClienteBuscadorDialog(ProviderContainer& container, OnEle
     vacio->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::slate).name()));
     _area->addWidget(vacio);
     _modelo = new QStandardItemModel(this);
-    _lista = new QListView(_area);
+    // The keyboard reaches the rows too (Tab, or Down from the search box); Enter chooses one.
+    _lista = new ListaDeFilas(_area);
     _lista->setObjectName(QStringLiteral("clienteBuscarResultados"));
     _lista->setModel(_modelo);
-    _lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _lista->setFocusPolicy(Qt::NoFocus);
-    _lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _lista->setStyleSheet(QStringLiteral("QListView { border: none; background: transparent; }"
-                                         "QListView::item { padding: 8px 6px; border-bottom: 1px solid %1; }"
-                                         "QListView::item:hover { background: %2; }")
-                              .arg(QColor::fromRgba(AppColors::border).name(),
-                                   AppColors::withOpacity(AppColors::indigo, 0.06).name(QColor::HexArgb)));
+    _lista->setUniformItemSizes(false);
+    _lista->setItemDelegate(new FilaClienteDelegate(_lista));
+    _lista->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _area->addWidget(_lista);
     columna->addWidget(_area);
 
@@ -91,10 +121,11 @@ ClienteBuscadorDialog::ClienteBuscadorDialog(ProviderContainer& container, OnEle
     connect(_busqueda, &BusquedaDiferida::limpiar, this, [this] { _mostrarResultados({}); });
     connect(_busqueda, &BusquedaDiferida::buscar, this, [this](const QString& text) { _buscar(text); });
     connect(_busqueda, &BusquedaDiferida::ocupadoCambiado, _input, &CampoBusqueda::setOcupado);
-    connect(_lista, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.row() < _resultados.size())
-            _elegir(_resultados.at(index.row()));
+    connect(_lista, &ListaDeFilas::filaElegida, this, [this](int fila) {
+        if (fila >= 0 && fila < _resultados.size())
+            _elegir(_resultados.at(fila));
     });
+    enlazarConLaLista(_input, _lista);
     connect(nuevo, &QPushButton::clicked, this, [this] { _nuevoCliente(); });
     connect(final, &QPushButton::clicked, this, [this] { _elegir(std::nullopt); });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);

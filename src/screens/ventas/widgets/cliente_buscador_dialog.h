@@ -14,7 +14,7 @@ class BusquedaDiferida;
 class CampoBusqueda;
 class ProviderContainer;
 class QLabel;
-class QListView;
+class ListaDeFilas;
 class QStackedWidget;
 class QStandardItemModel;
 
@@ -43,7 +43,7 @@ private:
     CampoBusqueda* _input;
     QLabel* _error;
     QStackedWidget* _area;
-    QListView* _lista;
+    ListaDeFilas* _lista;
     QStandardItemModel* _modelo;
     BusquedaDiferida* _busqueda;
     QList<ClienteModel> _resultados;

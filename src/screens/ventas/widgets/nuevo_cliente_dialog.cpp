@@ -72,6 +72,12 @@ void NuevoClienteDialog::_setGuardando(bool guardando)
     _progreso->setVisible(guardando);
 }
 
+void NuevoClienteDialog::reject()
+{
+    if (!_guardando)
+        QDialog::reject();
+}
+
 QCoro::Task<void> NuevoClienteDialog::_guardar()
 {
     const QString nombre = _nombre->text().trimmed();

@@ -21,6 +21,9 @@ public:
     const std::optional<ClienteModel>& creado() const { return _creado; }
     bool guardando() const { return _guardando; }
 
+    // Escape, like "Cancelar", does nothing while the customer is being created.
+    void reject() override;
+
 private:
     QCoro::Task<void> _guardar();
     void _setGuardando(bool guardando);
