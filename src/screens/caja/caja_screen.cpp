@@ -316,14 +316,20 @@ QCoro::Task<void> CajaScreen::_abrirCaja()
         co_return;
     // The counter's name reaches the server through the store, where the dialog left it.
     auto controller = _container.read(cajaControllerProvider);
+    ProviderContainer* container = &_container;
     const qint64 monto = apertura->montoInicial;
-    auto accion = [controller, monto]() -> QCoro::Task<void> {
+    auto accion = [controller, container, monto]() -> QCoro::Task<void> {
         auto apertura = controller->abrir(monto);
         co_await std::move(apertura);
+        // The server's list of registers changed: a history already read would miss this one.
+        const auto estado = controller->state();
+        if (estado.hasValue() && *estado.value && !(*estado.value)->offline)
+            container->invalidate(cajaHistorialProvider);
     };
     auto ejecucion = _ocupada->ejecutar(accion, QString());
     co_await std::move(ejecucion);
 }
+
 
 QCoro::Task<void> CajaScreen::_registrarMovimiento()
 {
@@ -358,11 +364,16 @@ QCoro::Task<void> CajaScreen::_cerrarCaja(std::optional<CajaResumenModel> resume
     if (!self || !declarado)
         co_return;
     auto controller = _container.read(cajaControllerProvider);
+    ProviderContainer* container = &_container;
     auto cerrada = std::make_shared<std::optional<CajaModel>>();
     const qint64 monto = *declarado;
-    auto accion = [controller, monto, cerrada]() -> QCoro::Task<void> {
+    auto accion = [controller, container, monto, cerrada]() -> QCoro::Task<void> {
         auto cierre = controller->cerrar(monto);
         *cerrada = co_await std::move(cierre);
+        // A history already read would show this register still open; offline the server's list
+        // has not changed yet, so the page read stays.
+        if (!(*cerrada)->offline)
+            container->invalidate(cajaHistorialProvider);
     };
     auto ejecucion = _ocupada->ejecutar(accion, QString());
     co_await std::move(ejecucion);
