@@ -273,6 +273,8 @@ private slots:
         QTRY_VERIFY(historial->state().hasValue());
         const auto lecturas = [&f] { return f.server().count("GET", u"/caja/historial"_s); };
         const auto operar = [&f](const char* boton, const char* campo) {
+            // The previous operation ends with its refresh: the buttons wait for it.
+            QTRY_VERIFY(f.boton(boton)->isEnabled());
             f.boton(boton)->click();
             QWidget* d = nullptr;
             QTRY_VERIFY((d = f.dialogo<AbrirCajaDialog>()) || (d = f.dialogo<CerrarCajaDialog>()));
