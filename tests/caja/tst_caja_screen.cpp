@@ -12,6 +12,7 @@
 #include "screens/caja/widgets/cerrar_caja_dialog.h"
 #include "screens/caja/widgets/movimiento_dialog.h"
 #include "screens/caja/widgets/resultado_cierre_dialog.h"
+#include "providers/dispositivos_providers.h"
 #include "screens/dispositivos/dispositivos_list_screen.h"
 #include "support/captura.h"
 #include "support/teclado.h"
@@ -250,8 +251,8 @@ private slots:
         QTRY_VERIFY(f.visible("cajaVacia"));
     }
 
-    // A history read earlier in the run is read again after the server opened or closed a
-    // register here; an opening or closing kept offline leaves the page read as it was.
+    // The history and the devices list read earlier in the run are read again after the server
+    // opened or closed a register here; an opening or closing kept offline leaves them as read.
     void historialAlDia()
     {
         Caja f;
@@ -269,9 +270,14 @@ private slots:
         });
         f.server().on("GET", u"/caja/historial"_s,
                       FakeAnswer::json(Json{{"data", Json::array()}, {"current_page", 1}, {"last_page", 1}, {"total", 0}}));
+        f.server().on("GET", u"/dispositivos"_s, FakeAnswer::json(Json::array()));
         auto historial = f.s.container.read(cajaHistorialProvider);
-        QTRY_VERIFY(historial->state().hasValue());
-        const auto lecturas = [&f] { return f.server().count("GET", u"/caja/historial"_s); };
+        auto dispositivos = f.s.container.read(dispositivosListProvider);
+        QTRY_VERIFY(historial->state().hasValue() && dispositivos->state().hasValue());
+        // Reads of the history and of the devices list.
+        const auto lecturas = [&f] {
+            return qMakePair(f.server().count("GET", u"/caja/historial"_s), f.server().count("GET", u"/dispositivos"_s));
+        };
         const auto operar = [&f](const char* boton, const char* campo) {
             // The previous operation ends with its refresh: the buttons wait for it.
             QTRY_VERIFY(f.boton(boton)->isEnabled());
@@ -286,10 +292,10 @@ private slots:
 
         operar("abrirCajaButton", "aperturaMonto");
         QTRY_VERIFY(f.visible("cajaResumen"));
-        QTRY_COMPARE(lecturas(), 2);
+        QTRY_COMPARE(lecturas(), qMakePair(2, 2));
         operar("cerrarCajaButton", "cierreMonto");
         QTRY_VERIFY(f.dialogo<ResultadoCierreDialog>());
-        QTRY_COMPARE(lecturas(), 3);
+        QTRY_COMPARE(lecturas(), qMakePair(3, 3));
         f.dialogo<ResultadoCierreDialog>()->accept();
 
         sinConexion(f.server());
@@ -299,7 +305,7 @@ private slots:
         QTRY_VERIFY(f.dialogo<ResultadoCierreDialog>());
         QCOMPARE(f.dialogo<ResultadoCierreDialog>()->windowTitle(), u"Caja cerrada sin conexión"_s);
         QCoreApplication::processEvents();
-        QCOMPARE(lecturas(), 3);
+        QCOMPARE(lecturas(), qMakePair(3, 3));
     }
 
     // Without connection the register is opened locally, queued, and marked as waiting.

@@ -16,6 +16,7 @@
 #include "providers/auth_providers.h"
 #include "providers/caja_providers.h"
 #include "providers/core_providers.h"
+#include "providers/dispositivos_providers.h"
 #include "screens/caja/caja_historial_screen.h"
 #include "screens/caja/widgets/abrir_caja_dialog.h"
 #include "screens/caja/widgets/cerrar_caja_dialog.h"
@@ -71,6 +72,15 @@ QWidget* angosto(QWidget* contenido)
     fila->addWidget(contenido, 1000);
     fila->addStretch(1);
     return marco;
+}
+
+// The server opened or closed this device's register: the history and the devices list, when
+// already read, would show it missing or still open. Offline the server knows nothing yet, so what
+// was read stays.
+void registrosCambiaron(ProviderContainer& container)
+{
+    container.invalidate(cajaHistorialProvider);
+    container.invalidate(dispositivosListProvider);
 }
 
 // One line of the summary: its label at the left, its amount at the right.
@@ -321,10 +331,9 @@ QCoro::Task<void> CajaScreen::_abrirCaja()
     auto accion = [controller, container, monto]() -> QCoro::Task<void> {
         auto apertura = controller->abrir(monto);
         co_await std::move(apertura);
-        // The server's list of registers changed: a history already read would miss this one.
         const auto estado = controller->state();
         if (estado.hasValue() && *estado.value && !(*estado.value)->offline)
-            container->invalidate(cajaHistorialProvider);
+            registrosCambiaron(*container);
     };
     auto ejecucion = _ocupada->ejecutar(accion, QString());
     co_await std::move(ejecucion);
@@ -370,10 +379,8 @@ QCoro::Task<void> CajaScreen::_cerrarCaja(std::optional<CajaResumenModel> resume
     auto accion = [controller, container, monto, cerrada]() -> QCoro::Task<void> {
         auto cierre = controller->cerrar(monto);
         *cerrada = co_await std::move(cierre);
-        // A history already read would show this register still open; offline the server's list
-        // has not changed yet, so the page read stays.
         if (!(*cerrada)->offline)
-            container->invalidate(cajaHistorialProvider);
+            registrosCambiaron(*container);
     };
     auto ejecucion = _ocupada->ejecutar(accion, QString());
     co_await std::move(ejecucion);
