@@ -8,6 +8,7 @@
 #include "services/secure_storage_service.h"
 #include "support/await.h"
 #include "support/memory_protected_store.h"
+#include "support/teclado.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -335,6 +336,68 @@ private slots:
         QSignalSpy cerrado(&d, &QDialog::accepted);
         d.findChild<QPushButton*>(u"aceptarButton"_s)->click();
         QCOMPARE(cerrado.count(), 1);
+    }
+
+    // Each dialog with the keyboard alone: the amount has the focus, Tab goes on through visible,
+    // enabled controls of the dialog to the confirm button, Enter on it confirms; Escape closes it
+    // with no result.
+    void teclado_data()
+    {
+        QTest::addColumn<QString>("dialogo");
+        QTest::addColumn<bool>("escape");
+        for (const QString& d : {u"abrir"_s, u"movimiento"_s, u"cerrar"_s}) {
+            QTest::addRow("%s, Tab y Enter", qPrintable(d)) << d << false;
+            QTest::addRow("%s, Escape", qPrintable(d)) << d << true;
+        }
+    }
+    void teclado()
+    {
+        QFETCH(QString, dialogo);
+        QFETCH(bool, escape);
+        Almacen a;
+        std::unique_ptr<DialogoDeCaja> d;
+        const char* monto = "cierreMonto";
+        if (dialogo == u"abrir"_s) {
+            d = std::make_unique<AbrirCajaDialog>(a.storage);
+            monto = "aperturaMonto";
+        } else if (dialogo == u"movimiento"_s) {
+            d = std::make_unique<MovimientoDialog>();
+            monto = "movimientoMonto";
+        } else {
+            d = std::make_unique<CerrarCajaDialog>(resumen(0));
+        }
+        d->show();
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), campo(d.get(), monto));
+        QTest::keyClicks(QApplication::focusWidget(), u"25"_s);
+        if (escape) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!d->isVisible());
+            QCOMPARE(d->result(), int(QDialog::Rejected));
+            return;
+        }
+        if (dialogo == u"movimiento"_s)
+            escribir(d.get(), "movimientoMotivo", u"Cambio"_s);
+        auto* boton = d->findChild<QPushButton*>(u"confirmarButton"_s);
+        campo(d.get(), monto)->setFocus(Qt::TabFocusReason);
+        int pasos = 0;
+        while (QApplication::focusWidget() != boton && pasos < 12) {
+            QWidget* foco = QApplication::focusWidget();
+            QVERIFY2(foco && foco->isVisible() && foco->isEnabled() && d->isAncestorOf(foco),
+                     qPrintable(foco ? foco->objectName() : u"nada"_s));
+            QTest::keyClick(foco, Qt::Key_Tab);
+            ++pasos;
+        }
+        QVERIFY2(QApplication::focusWidget() == boton, "Tab no llegó al botón de confirmar");
+        enterEnElFoco();
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        if (auto* abrir = qobject_cast<AbrirCajaDialog*>(d.get()))
+            QCOMPARE(abrir->resultado()->montoInicial, qint64(2500));
+        else if (auto* mov = qobject_cast<MovimientoDialog*>(d.get()))
+            QCOMPARE(mov->resultado()->monto, qint64(2500));
+        else
+            QCOMPARE(*static_cast<CerrarCajaDialog*>(d.get())->resultado(), qint64(2500));
     }
 };
 

@@ -12,8 +12,10 @@
 #include "screens/caja/widgets/cerrar_caja_dialog.h"
 #include "screens/caja/widgets/movimiento_dialog.h"
 #include "screens/caja/widgets/resultado_cierre_dialog.h"
+#include "providers/dispositivos_providers.h"
 #include "screens/dispositivos/dispositivos_list_screen.h"
 #include "support/captura.h"
+#include "support/teclado.h"
 
 #include <QToolButton>
 
@@ -196,6 +198,114 @@ private slots:
         QTRY_COMPARE(lineasDelResumen(f.pantalla).value(0), u"Monto inicial $5000.00"_s);
         QTRY_VERIFY(f.boton("movimientoButton")->isEnabled());
         QVERIFY(f.server().count("GET", u"/caja/actual"_s) >= 2);
+    }
+
+    // A cashier's day with the keyboard alone: Enter on "Abrir caja", the amount typed and Enter;
+    // then Tab from "Registrar movimiento" reaches "Cerrar caja", Enter opens it, the counted
+    // amount and Enter close the register, and Enter dismisses the result.
+    void tecladoDeUnaJornada()
+    {
+        Caja f;
+        bool abierta = false;
+        f.server().on("GET", u"/caja/actual"_s, [&](const RecordedRequest&) {
+            return abierta ? FakeAnswer::json(cajaAbiertaJson()) : sinCajaAbierta();
+        });
+        f.server().on("POST", u"/caja/abrir"_s, [&](const RecordedRequest&) {
+            abierta = true;
+            return FakeAnswer::json(201, cajaAbiertaJson());
+        });
+        f.server().on("POST", u"/caja/cerrar"_s, [&](const RecordedRequest&) {
+            abierta = false;
+            return FakeAnswer::json(cajaAbiertaJson("srv-1", {{"estado", "cerrada"}, {"monto_final_declarado", 619000},
+                                                              {"monto_final_calculado", 619000}, {"diferencia", 0}}));
+        });
+        f.abrir();
+        QTRY_VERIFY(f.visible("cajaVacia"));
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        f.boton("abrirCajaButton")->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QTRY_VERIFY(f.dialogo<AbrirCajaDialog>());
+        QTRY_COMPARE(QApplication::focusWidget(), f.dialogo<AbrirCajaDialog>()->findChild<AppTextField*>(u"aperturaMonto"_s)->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), u"5000"_s);
+        enterEnElFoco();
+        QTRY_VERIFY(f.visible("cajaResumen"));
+        QCOMPARE(json::dump(f.server().requestsTo("POST", u"/caja/abrir"_s).front().json()["monto_inicial"]), json::dump(Json(500000)));
+
+        QTRY_VERIFY(f.boton("movimientoButton")->isEnabled());
+        // The offscreen platform hands activation back to no window when a dialog closes.
+        f.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        QCOMPARE(recorridoDeTab(f.boton("movimientoButton"), 1).last(), u"cerrarCajaButton"_s);
+        enterEnElFoco();
+        QTRY_VERIFY(f.dialogo<CerrarCajaDialog>());
+        QTRY_COMPARE(QApplication::focusWidget(), f.dialogo<CerrarCajaDialog>()->findChild<AppTextField*>(u"cierreMonto"_s)->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), u"6190"_s);
+        enterEnElFoco();
+        QTRY_VERIFY(f.dialogo<ResultadoCierreDialog>());
+        auto* resultado = f.dialogo<ResultadoCierreDialog>();
+        QCOMPARE(resultado->findChild<QLabel*>(u"cierreDiferencia"_s)->text(), u"La caja cerró sin diferencia."_s);
+        QVERIFY(QTest::qWaitForWindowActive(resultado));
+        QTest::keyClick(resultado, Qt::Key_Return);
+        QTRY_VERIFY(!f.dialogo<ResultadoCierreDialog>());
+        QCOMPARE(json::dump(f.server().requestsTo("POST", u"/caja/cerrar"_s).front().json()["monto_final_declarado"]), json::dump(Json(619000)));
+        QTRY_VERIFY(f.visible("cajaVacia"));
+    }
+
+    // The history and the devices list read earlier in the run are read again after the server
+    // opened or closed a register here; an opening or closing kept offline leaves them as read.
+    void historialAlDia()
+    {
+        Caja f;
+        bool abierta = false;
+        f.server().on("GET", u"/caja/actual"_s, [&](const RecordedRequest&) {
+            return abierta ? FakeAnswer::json(cajaAbiertaJson()) : sinCajaAbierta();
+        });
+        f.server().on("POST", u"/caja/abrir"_s, [&](const RecordedRequest&) {
+            abierta = true;
+            return FakeAnswer::json(201, cajaAbiertaJson());
+        });
+        f.server().on("POST", u"/caja/cerrar"_s, [&](const RecordedRequest&) {
+            abierta = false;
+            return FakeAnswer::json(cajaAbiertaJson("srv-1", {{"estado", "cerrada"}, {"diferencia", 0}}));
+        });
+        f.server().on("GET", u"/caja/historial"_s,
+                      FakeAnswer::json(Json{{"data", Json::array()}, {"current_page", 1}, {"last_page", 1}, {"total", 0}}));
+        f.server().on("GET", u"/dispositivos"_s, FakeAnswer::json(Json::array()));
+        auto historial = f.s.container.read(cajaHistorialProvider);
+        auto dispositivos = f.s.container.read(dispositivosListProvider);
+        QTRY_VERIFY(historial->state().hasValue() && dispositivos->state().hasValue());
+        // Reads of the history and of the devices list.
+        const auto lecturas = [&f] {
+            return qMakePair(f.server().count("GET", u"/caja/historial"_s), f.server().count("GET", u"/dispositivos"_s));
+        };
+        const auto operar = [&f](const char* boton, const char* campo) {
+            // The previous operation ends with its refresh: the buttons wait for it.
+            QTRY_VERIFY(f.boton(boton)->isEnabled());
+            f.boton(boton)->click();
+            QWidget* d = nullptr;
+            QTRY_VERIFY((d = f.dialogo<AbrirCajaDialog>()) || (d = f.dialogo<CerrarCajaDialog>()));
+            escribirEn(d, campo, u"100"_s);
+            d->findChild<QPushButton*>(u"confirmarButton"_s)->click();
+        };
+        f.abrir();
+        QTRY_VERIFY(f.visible("cajaVacia"));
+
+        operar("abrirCajaButton", "aperturaMonto");
+        QTRY_VERIFY(f.visible("cajaResumen"));
+        QTRY_COMPARE(lecturas(), qMakePair(2, 2));
+        operar("cerrarCajaButton", "cierreMonto");
+        QTRY_VERIFY(f.dialogo<ResultadoCierreDialog>());
+        QTRY_COMPARE(lecturas(), qMakePair(3, 3));
+        f.dialogo<ResultadoCierreDialog>()->accept();
+
+        sinConexion(f.server());
+        operar("abrirCajaButton", "aperturaMonto");
+        QTRY_VERIFY(f.visible("cajaSinConexion"));
+        operar("cerrarCajaButton", "cierreMonto");
+        QTRY_VERIFY(f.dialogo<ResultadoCierreDialog>());
+        QCOMPARE(f.dialogo<ResultadoCierreDialog>()->windowTitle(), u"Caja cerrada sin conexión"_s);
+        QCoreApplication::processEvents();
+        QCOMPARE(lecturas(), qMakePair(3, 3));
     }
 
     // Without connection the register is opened locally, queued, and marked as waiting.

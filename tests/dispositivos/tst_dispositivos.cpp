@@ -8,6 +8,7 @@
 #include "screens/caja/widgets/cerrar_caja_dialog.h"
 #include "screens/dispositivos/dispositivos_list_screen.h"
 #include "support/captura.h"
+#include "support/teclado.h"
 
 #include <QToolButton>
 
@@ -267,6 +268,54 @@ private slots:
         QTRY_VERIFY(!f.dialogo<CerrarCajaDialog>());
         QCOMPARE(f.server().count("POST", u"/dispositivos/d1/cerrar-caja"_s), 0);
         QCOMPARE(f.listados(), 1);
+    }
+
+    // The remote close with the keyboard alone: Enter on the row's button asks first; in the
+    // question Enter and Escape mean "Cancelar" (nothing sent), Tab to "Continuar" and Enter go on
+    // to the amount, which has the focus, and Enter there closes the register.
+    void tecladoEnElCierreRemoto_data()
+    {
+        QTest::addColumn<QString>("respuesta");
+        QTest::newRow("Enter cancela") << u"enter"_s;
+        QTest::newRow("Escape cancela") << u"escape"_s;
+        QTest::newRow("Tab hasta Continuar") << u"continuar"_s;
+    }
+    void tecladoEnElCierreRemoto()
+    {
+        QFETCH(QString, respuesta);
+        Dispositivos f;
+        f.server().on("POST", u"/dispositivos/d1/cerrar-caja"_s,
+                      FakeAnswer::json(cajaAbiertaJson("c1", {{"estado", "cerrada"}, {"diferencia", 0}})));
+        f.abrir();
+        QVERIFY(f.listada());
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        f.accion("d1")->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), f.accion("d1"));
+        enterEnElFoco();
+        QDialog* pregunta = nullptr;
+        QTRY_VERIFY(pregunta = f.app->findChild<QDialog*>(u"confirmarCierreDialog"_s));
+        QVERIFY(QTest::qWaitForWindowActive(pregunta));
+        QTRY_VERIFY(pregunta->isAncestorOf(QApplication::focusWidget()));
+        if (respuesta != u"continuar"_s) {
+            QTest::keyClick(QApplication::focusWidget(), respuesta == u"enter"_s ? Qt::Key_Return : Qt::Key_Escape);
+            QTRY_VERIFY(!f.app->findChild<QDialog*>(u"confirmarCierreDialog"_s));
+            QVERIFY(!f.dialogo<CerrarCajaDialog>());
+            QCOMPARE(f.server().count("POST", u"/dispositivos/d1/cerrar-caja"_s), 0);
+            return;
+        }
+        auto* continuar = pregunta->findChild<QPushButton*>(u"continuarButton"_s);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != continuar; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), continuar);
+        enterEnElFoco();
+        QTRY_VERIFY(f.dialogo<CerrarCajaDialog>());
+        auto* d = f.dialogo<CerrarCajaDialog>();
+        QTRY_COMPARE(QApplication::focusWidget(), d->findChild<AppTextField*>(u"cierreMonto"_s)->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), u"6177,50"_s);
+        enterEnElFoco();
+        QTRY_COMPARE(f.snack(), u"Caja de Caja 2 cerrada: sin diferencia."_s);
+        QCOMPARE(json::dump(f.server().requestsTo("POST", u"/dispositivos/d1/cerrar-caja"_s).front().json()),
+                 QByteArray(R"({"monto_final_declarado":617750})"));
     }
 
     // Without the role the list is not even asked for.

@@ -9,8 +9,10 @@
 #include "screens/notas_credito/notas_credito_list_screen.h"
 #include "screens/ventas/venta_detail_screen.h"
 #include "support/captura.h"
+#include "support/teclado.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -224,6 +226,37 @@ private slots:
     }
 
     // The permission is asked again when the note is saved, not only when the action was drawn.
+    // With the keyboard alone: Enter on a focused "+" adds a unit, Tab goes on through visible,
+    // enabled controls to the reason, and Enter there generates the note (one request); Tab from
+    // the reason reaches "Generar nota de crédito".
+    void teclado()
+    {
+        Form f;
+        f.abrir();
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        f.mas("l1")->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), f.mas("l1"));
+        enterEnElFoco();
+        QCOMPARE(f.elegida("l1"), 1);
+        QLineEdit* motivo = f.hijo<AppTextField>("motivoField")->lineEdit();
+        int pasos = 0;
+        while (QApplication::focusWidget() != motivo && pasos < 20) {
+            QWidget* foco = QApplication::focusWidget();
+            QVERIFY2(foco && foco->isVisible() && foco->isEnabled(), qPrintable(foco ? foco->objectName() : u"nada"_s));
+            QTest::keyClick(foco, Qt::Key_Tab);
+            ++pasos;
+        }
+        QVERIFY2(QApplication::focusWidget() == motivo, "Tab no llegó al motivo");
+        QCOMPARE(recorridoDeTab(motivo, 1).last(), u"generarButton"_s);
+        motivo->setFocus();
+        QTest::keyClicks(motivo, u"Roto"_s);
+        f.server().on("POST", u"/ventas/ven-1/notas-credito"_s, FakeAnswer::json(201, notaJson(7, {{"l1", 1}})));
+        enterEnElFoco();
+        QTRY_COMPARE(f.envios(), 1);
+        QCOMPARE(json::dump(f.server().requestsTo("POST", u"/ventas/ven-1/notas-credito"_s).at(0).json()),
+                 QByteArray(R"({"motivo":"Roto","items":[{"venta_item_id":"l1","cantidad":1}]})"));
+    }
+
     void permisoAlGuardar()
     {
         Form f;

@@ -203,18 +203,40 @@ private slots:
         QCOMPARE(f.ultimaConsulta(), u"page=1"_s);
     }
 
-    // Only a charge linked to a sale opens it.
+    // Only a charge linked to a sale opens it, by click or with the keyboard (Tab from the last
+    // filter chip lands on the first row, Down and Enter open the next one).
+    void abreLaVenta_data()
+    {
+        QTest::addColumn<bool>("teclado");
+        QTest::newRow("clic") << false;
+        QTest::newRow("teclado") << true;
+    }
     void abreLaVenta()
     {
+        QFETCH(bool, teclado);
         Cobros f;
         f.conVenta(VentasPantalla::venta());
         f.server().on("GET", kCobros, pagina(Json::array({cobro("a", "aprobado"), conVenta("b", "aprobado")})));
         f.abrir();
         QTRY_COMPARE(f.filas(), 2);
-        f.clickFila(f.lista(), 0);
+        if (teclado) {
+            QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+            f.hijo<QPushButton>("filtro_sin_venta")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), f.lista());
+            QCOMPARE(f.lista()->currentIndex().row(), 0);
+            QTest::keyClick(f.lista(), Qt::Key_Return);
+        } else {
+            f.clickFila(f.lista(), 0);
+        }
         QCoreApplication::processEvents();
         QVERIFY(f.pantalla());
-        f.clickFila(f.lista(), 1);
+        if (teclado) {
+            QTest::keyClick(f.lista(), Qt::Key_Down);
+            QTest::keyClick(f.lista(), Qt::Key_Return);
+        } else {
+            f.clickFila(f.lista(), 1);
+        }
         QTRY_VERIFY(qobject_cast<VentaDetailScreen*>(f.arriba()));
         QCOMPARE(qobject_cast<VentaDetailScreen*>(f.arriba())->ventaId(), u"ven-1"_s);
     }

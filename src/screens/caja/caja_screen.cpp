@@ -16,6 +16,7 @@
 #include "providers/auth_providers.h"
 #include "providers/caja_providers.h"
 #include "providers/core_providers.h"
+#include "providers/dispositivos_providers.h"
 #include "screens/caja/caja_historial_screen.h"
 #include "screens/caja/widgets/abrir_caja_dialog.h"
 #include "screens/caja/widgets/cerrar_caja_dialog.h"
@@ -71,6 +72,15 @@ QWidget* angosto(QWidget* contenido)
     fila->addWidget(contenido, 1000);
     fila->addStretch(1);
     return marco;
+}
+
+// The server opened or closed this device's register: the history and the devices list, when
+// already read, would show it missing or still open. Offline the server knows nothing yet, so what
+// was read stays.
+void registrosCambiaron(ProviderContainer& container)
+{
+    container.invalidate(cajaHistorialProvider);
+    container.invalidate(dispositivosListProvider);
 }
 
 // One line of the summary: its label at the left, its amount at the right.
@@ -316,14 +326,19 @@ QCoro::Task<void> CajaScreen::_abrirCaja()
         co_return;
     // The counter's name reaches the server through the store, where the dialog left it.
     auto controller = _container.read(cajaControllerProvider);
+    ProviderContainer* container = &_container;
     const qint64 monto = apertura->montoInicial;
-    auto accion = [controller, monto]() -> QCoro::Task<void> {
+    auto accion = [controller, container, monto]() -> QCoro::Task<void> {
         auto apertura = controller->abrir(monto);
         co_await std::move(apertura);
+        const auto estado = controller->state();
+        if (estado.hasValue() && *estado.value && !(*estado.value)->offline)
+            registrosCambiaron(*container);
     };
     auto ejecucion = _ocupada->ejecutar(accion, QString());
     co_await std::move(ejecucion);
 }
+
 
 QCoro::Task<void> CajaScreen::_registrarMovimiento()
 {
@@ -358,11 +373,14 @@ QCoro::Task<void> CajaScreen::_cerrarCaja(std::optional<CajaResumenModel> resume
     if (!self || !declarado)
         co_return;
     auto controller = _container.read(cajaControllerProvider);
+    ProviderContainer* container = &_container;
     auto cerrada = std::make_shared<std::optional<CajaModel>>();
     const qint64 monto = *declarado;
-    auto accion = [controller, monto, cerrada]() -> QCoro::Task<void> {
+    auto accion = [controller, container, monto, cerrada]() -> QCoro::Task<void> {
         auto cierre = controller->cerrar(monto);
         *cerrada = co_await std::move(cierre);
+        if (!(*cerrada)->offline)
+            registrosCambiaron(*container);
     };
     auto ejecucion = _ocupada->ejecutar(accion, QString());
     co_await std::move(ejecucion);

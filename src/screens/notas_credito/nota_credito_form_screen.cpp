@@ -130,7 +130,10 @@ NotaCreditoFormScreen::NotaCreditoFormScreen(ProviderContainer& container, Venta
     }
     _filas->addStretch();
 
-    _motivo = new AppTextField({.label = QStringLiteral("Motivo de la devolución")}, cuerpo);
+    // Enter in the reason generates the note, as in every other form.
+    _motivo = new AppTextField(
+        {.label = QStringLiteral("Motivo de la devolución"), .onSubmitted = [this](const QString&) { sinEsperar(_guardar(), this); }},
+        cuerpo);
     _motivo->setObjectName(QStringLiteral("motivoField"));
     columna->addWidget(_motivo);
     _generar = new QPushButton(QStringLiteral("Generar nota de crédito"), cuerpo);
