@@ -343,6 +343,11 @@ private slots:
         QTRY_COMPARE(tiles[1]->geometry().left() - tiles[0]->geometry().right() - 1, 12);
         QVERIFY(qAbs(tiles[0]->width() - (grilla - (columnas - 1) * 12) / columnas) <= 1);
         QCOMPARE(tiles[columnas]->geometry().top() - tiles[0]->geometry().bottom() - 1, 12);
+        // Compact tiles: on a 1280×800 window every shortcut shows without scrolling.
+        if (ancho == 1280) {
+            auto* vista = home->findChild<QScrollArea*>(u"homeScroll"_s)->viewport();
+            QTRY_VERIFY(tiles.last()->mapTo(vista, QPoint(0, tiles.last()->height())).y() <= vista->height());
+        }
     }
 
     // "Actualizar" and F5 read the figures, the notices and the register again.
