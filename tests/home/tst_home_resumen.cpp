@@ -1,5 +1,6 @@
 // The dashboard: the day summary's panels, money and cards, the shortcut grid and the refresh.
 #include "home_pantalla.h"
+#include "support/teclado.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_top_bar.h"
 #include "screens/home/widgets/resumen_del_dia.h"
@@ -278,6 +279,21 @@ private slots:
         boton->setFocus();
         QTest::keyClick(boton, Qt::Key_Return);
         QTRY_COMPARE(QString::fromLatin1(h.arriba()->metaObject()->className()), pantalla);
+    }
+
+    // With the keyboard alone the dashboard reads in order: the refresh, "Nueva Venta", the cash
+    // card, both halves of the notices card and then each shortcut; Enter on a shortcut opens it.
+    void teclado()
+    {
+        HomePantalla h;
+        QVERIFY(h.ingresar({u"empleado"_s}, {u"ingresar_ventas"_s}));
+        QVERIFY(h.abrir(new HomeScreen(h.s.container)));
+        QVERIFY(QTest::qWaitForWindowActive(h.app.get()));
+        QCOMPARE(recorridoDeTab(h.hijo<QWidget>("actualizarButton"), 8),
+                 (QStringList{u"actualizarButton"_s, u"nuevaVentaButton"_s, u"tarjetaCaja"_s, u"avisosStock"_s, u"avisosOtros"_s,
+                              u"homeSection_articulos"_s, u"homeSection_clientes"_s, u"homeSection_caja"_s, u"homeSection_proveedores"_s}));
+        enterEnElFoco();
+        QTRY_COMPARE(QString::fromLatin1(h.arriba()->metaObject()->className()), u"ProveedoresListScreen"_s);
     }
 
     void saludo_data()
