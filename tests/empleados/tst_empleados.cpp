@@ -12,6 +12,7 @@
 #include "screens/empleados/empleados_list_screen.h"
 #include "support/captura.h"
 #include "support/dev_api_proceso.h"
+#include "support/teclado.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -172,6 +173,49 @@ private slots:
         QCOMPARE(f.items(u"e3"_s), QStringList({u"hacer_admin=Hacer administrador"_s, u"comision=Editar comisión"_s, u"reactivar=Reactivar"_s}));
         QCOMPARE(f.items(u"e4"_s), QStringList({u"hacer_empleado=Hacer empleado"_s, u"comision=Editar comisión"_s, u"suspender=Suspender"_s}));
         QCOMPARE(f.listados(), 1);
+    }
+
+    // With the keyboard alone: Tab visits the rows' menus in order and then "Nuevo empleado"; Enter
+    // opens a row's menu, the arrows and Enter choose "Editar comisión", the dialog opens on its
+    // field and Tab reaches "Guardar", where Enter saves.
+    void teclado()
+    {
+        Empleados f;
+        f.abrir();
+        QVERIFY(f.listada());
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        auto* menuE2 = f.fila(u"e2"_s)->findChild<QToolButton*>(u"accionesButton"_s);
+        QStringList filas;
+        menuE2->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* foco = QApplication::focusWidget();
+            filas << (foco && foco->parentWidget() && foco->objectName() == u"accionesButton"_s ? foco->parentWidget()->objectName()
+                      : foco ? foco->objectName() : u"nada"_s);
+        }
+        QCOMPARE(filas, (QStringList{u"empleado_e3"_s, u"empleado_e4"_s, u"nuevoEmpleadoButton"_s}));
+
+        menuE2->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        auto* menu = menuE2->findChild<QMenu*>(u"accionesMenu"_s);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction()->objectName(), u"comision"_s);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QDialog* d = nullptr;
+        QTRY_VERIFY(d = f.dialogo("comisionDialog"));
+        auto* campo = d->findChild<AppTextField*>(u"comisionPorcentaje"_s);
+        QTRY_VERIFY(campo->lineEdit()->hasFocus());
+        campo->lineEdit()->selectAll();
+        QTest::keyClicks(campo->lineEdit(), u"8"_s);
+        auto* guardar = d->findChild<QPushButton*>(u"confirmarButton"_s);
+        for (int pasos = 0; QApplication::focusWidget() != guardar && pasos < 5; ++pasos)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), guardar);
+        enterEnElFoco();
+        QTRY_COMPARE(f.server().count("PUT", u"/empleados/e2"_s), 1);
+        QCOMPARE(f.server().requestsTo("PUT", u"/empleados/e2"_s).front().body, QByteArray(R"({"comision_porcentaje":8})"));
     }
 
     void vacioYError_data()

@@ -2,6 +2,7 @@
 #include "home_pantalla.h"
 #include "screens/notificaciones/notificaciones_boton.h"
 #include "screens/notificaciones/notificaciones_screen.h"
+#include "support/teclado.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -120,6 +121,41 @@ private slots:
         QTRY_COMPARE(QString::fromLatin1(h.arriba()->metaObject()->className()), pantalla);
         if (pantalla == u"NotificacionesScreen"_s)
             QCOMPARE(h.arriba(), lista);
+    }
+
+    // With the keyboard alone: Tab goes from card to card in the server's order and then to the
+    // report button, also after a reload rebuilt the cards; Enter acts on it.
+    void teclado()
+    {
+        HomePantalla h(avisos(2, Json::array({aviso("stock", "alerta", 2, "Sin stock"), aviso("point", "aviso", 1, "Cobro")})));
+        QVERIFY(h.ingresar({u"admin_comercio"_s}, {}));
+        QVERIFY(h.abrir(new NotificacionesScreen(h.s.container)));
+        QVERIFY(QTest::qWaitForWindowActive(h.app.get()));
+        QTRY_COMPARE(h.arriba()->findChildren<QAbstractButton*>(u"avisoCard"_s).size(), 2);
+        const auto recorrido = [&h] {
+            QStringList visitados;
+            auto* primera = h.arriba()->findChildren<QAbstractButton*>(u"avisoCard"_s).first();
+            primera->setFocus(Qt::TabFocusReason);
+            visitados << primera->text();
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+                visitados << (b ? b->text() : u"?"_s);
+            }
+            return visitados;
+        };
+        const QStringList esperado{u"Sin stock"_s, u"Cobro"_s, u"Ver informe de stock faltante"_s};
+        QCOMPARE(recorrido(), esperado);
+
+        const int antes = h.pedidosDeAvisos();
+        QTest::keyClick(h.arriba(), Qt::Key_F5);
+        QTRY_COMPARE(h.pedidosDeAvisos(), antes + 1);
+        QTRY_VERIFY(!h.s.container.read(notificacionesProvider)->state().isLoading);
+        QTRY_COMPARE(h.arriba()->findChildren<QAbstractButton*>(u"avisoCard"_s).size(), 2);
+        QCOMPARE(recorrido(), esperado);
+
+        enterEnElFoco();
+        QTRY_COMPARE(QString::fromLatin1(h.arriba()->metaObject()->className()), u"StockFaltanteScreen"_s);
     }
 
     void iconos_data()

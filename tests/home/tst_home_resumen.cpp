@@ -1,5 +1,6 @@
 // The dashboard: the day summary's panels, money and cards, the shortcut grid and the refresh.
 #include "home_pantalla.h"
+#include "support/teclado.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_top_bar.h"
 #include "screens/home/widgets/resumen_del_dia.h"
@@ -280,6 +281,21 @@ private slots:
         QTRY_COMPARE(QString::fromLatin1(h.arriba()->metaObject()->className()), pantalla);
     }
 
+    // With the keyboard alone the dashboard reads in order: the refresh, "Nueva Venta", the cash
+    // card, both halves of the notices card and then each shortcut; Enter on a shortcut opens it.
+    void teclado()
+    {
+        HomePantalla h;
+        QVERIFY(h.ingresar({u"empleado"_s}, {u"ingresar_ventas"_s}));
+        QVERIFY(h.abrir(new HomeScreen(h.s.container)));
+        QVERIFY(QTest::qWaitForWindowActive(h.app.get()));
+        QCOMPARE(recorridoDeTab(h.hijo<QWidget>("actualizarButton"), 8),
+                 (QStringList{u"actualizarButton"_s, u"nuevaVentaButton"_s, u"tarjetaCaja"_s, u"avisosStock"_s, u"avisosOtros"_s,
+                              u"homeSection_articulos"_s, u"homeSection_clientes"_s, u"homeSection_caja"_s, u"homeSection_proveedores"_s}));
+        enterEnElFoco();
+        QTRY_COMPARE(QString::fromLatin1(h.arriba()->metaObject()->className()), u"ProveedoresListScreen"_s);
+    }
+
     void saludo_data()
     {
         QTest::addColumn<Json>("nombre");
@@ -343,6 +359,11 @@ private slots:
         QTRY_COMPARE(tiles[1]->geometry().left() - tiles[0]->geometry().right() - 1, 12);
         QVERIFY(qAbs(tiles[0]->width() - (grilla - (columnas - 1) * 12) / columnas) <= 1);
         QCOMPARE(tiles[columnas]->geometry().top() - tiles[0]->geometry().bottom() - 1, 12);
+        // Compact tiles: on a 1280×800 window every shortcut shows without scrolling.
+        if (ancho == 1280) {
+            auto* vista = home->findChild<QScrollArea*>(u"homeScroll"_s)->viewport();
+            QTRY_VERIFY(tiles.last()->mapTo(vista, QPoint(0, tiles.last()->height())).y() <= vista->height());
+        }
     }
 
     // "Actualizar" and F5 read the figures, the notices and the register again.

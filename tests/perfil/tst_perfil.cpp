@@ -16,6 +16,7 @@
 #include "support/dev_api_proceso.h"
 #include "support/dialogo_de_archivos_de_prueba.h"
 #include "support/recording_url_opener.h"
+#include "support/teclado.h"
 
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -430,6 +431,23 @@ private slots:
         if (!mensaje.isEmpty())
             QTRY_COMPARE(f.snack(), mensaje);
         QTRY_VERIFY(f.hijo<QPushButton>("mpDesconectar")->isEnabled());
+    }
+
+    // With the keyboard alone, an administrator's page reads from top to bottom: Tab goes from his
+    // own name through every card's controls to the printer's "Guardar", and Enter on it saves.
+    void teclado()
+    {
+        Perfil f;
+        f.abrir();
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        QTRY_COMPARE(f.mp(), u"mpDesconectado"_s);
+        const QStringList recorrido = recorridoDeTab(f.hijo<AppTextField>("perfilNombre")->lineEdit(), 10);
+        QCOMPARE(recorrido, (QStringList{u"perfilNombre"_s, u"perfilGuardar"_s, u"logoButton"_s, u"comercioNombre"_s,
+                                         u"comercioGuardar"_s, u"mpConectar"_s, u"configurarArcaButton"_s, u"impresoraEquipo"_s,
+                                         u"impresoraPuerto"_s, u"impresoraBaudRate"_s, u"impresoraGuardar"_s}));
+        enterEnElFoco();
+        QTRY_COMPARE(f.snack(), u"Configuración guardada"_s);
+        QCOMPARE(f.s.server.count("PUT", u"/tenant"_s), 1);
     }
 
     void abreLaFacturaElectronica()

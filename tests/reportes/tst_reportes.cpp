@@ -18,6 +18,7 @@
 #include "screens/reportes/widgets/selector_de_mes.h"
 #include "support/captura.h"
 #include "support/dev_api_proceso.h"
+#include "support/teclado.h"
 
 #include <QToolButton>
 
@@ -376,6 +377,32 @@ private slots:
         QTRY_COMPARE(febreros(), antes + 1);
         // The commissions keep their own month.
         QCOMPARE(f.s.container.read(comisionesMesProvider)->state(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    }
+
+    // With the keyboard alone: the groupings are one stop of the Tab chain (arrows move between
+    // them, as between radio buttons), then come the two chevrons; Enter acts on each.
+    void reportesTeclado()
+    {
+        Reportes f;
+        f.abrirReportes();
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        QTRY_COMPARE(f.textos("reporteLista").size(), 3);
+        QCOMPARE(recorridoDeTab(f.hijo<QWidget>("tipo_0"), 2), (QStringList{u"tipo_0"_s, u"mesAnteriorButton"_s, u"mesSiguienteButton"_s}));
+        f.hijo<QWidget>("tipo_0")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), f.hijo<QWidget>("tipo_1"));
+        enterEnElFoco();
+        QTRY_COMPARE(f.dias(u"/reportes/ventas-por-marca"_s), QStringList{consulta("2026-03-01", "2026-03-31")});
+        QVERIFY(f.hijo<QPushButton>("tipo_1")->isChecked());
+        // The chosen grouping is the one Tab stops at.
+        QCOMPARE(recorridoDeTab(f.hijo<QWidget>("mesSiguienteButton"), 0), QStringList{u"mesSiguienteButton"_s});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), f.hijo<QWidget>("tipo_1"));
+        f.hijo<QWidget>("mesAnteriorButton")->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QTRY_COMPARE(f.mes(), u"febrero 2026"_s);
+        QTRY_VERIFY(f.dias(u"/reportes/ventas-por-marca"_s).contains(consulta("2026-02-01", "2026-02-28")));
     }
 
     void reportesVacioYError_data()

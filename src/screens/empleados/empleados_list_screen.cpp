@@ -261,11 +261,18 @@ void EmpleadosListScreen::_mostrar()
         delete item->widget();
         delete item;
     }
+    QWidget* ultimo = nullptr;
     for (qsizetype i = 0; i < lista.size(); ++i) {
         if (i > 0)
             _columnaFilas->addWidget(crearDivisor(_filas));
-        _columnaFilas->addWidget(_fila(lista.at(i), lista.at(i).id == user->id));
+        QWidget* fila = _fila(lista.at(i), lista.at(i).id == user->id);
+        _columnaFilas->addWidget(fila);
+        if (auto* acciones = fila->findChild<QToolButton*>(QStringLiteral("accionesButton")))
+            ultimo = acciones;
     }
+    // Rows made on each reading would follow the floating button in the Tab chain; it reads after them.
+    if (ultimo)
+        QWidget::setTabOrder(ultimo, _nuevo);
 }
 
 QWidget* EmpleadosListScreen::_fila(const EmpleadoModel& e, bool propia)

@@ -32,9 +32,12 @@ namespace {
 constexpr int kGap = 12;
 constexpr int kMaxWidth = 1200;
 
-// A shortcut of the grid: the section's icon on a tint of its colour, and its label.
+// A shortcut of the grid: a white card with the section's icon on a tint of its colour and, beside
+// it, its label on one line.
 class AccesoSeccion : public QAbstractButton {
 public:
+    static constexpr int kAlto = 10 + 34 + 10;
+
     AccesoSeccion(const AppSectionEntry& entry, QWidget* parent)
         : QAbstractButton(parent), _icon(entry.icon), _color(entry.color)
     {
@@ -44,7 +47,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumWidth(0);
-        setFixedHeight(116);
+        setFixedHeight(kAlto);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setAttribute(Qt::WA_Hover);
     }
@@ -64,25 +67,22 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath card;
-        card.addRoundedRect(r, 16, 16);
+        card.addRoundedRect(r, 12, 12);
         p.fillPath(card, Qt::white);
         const bool hover = underMouse() || hasFocus();
         p.strokePath(card, QPen(hover ? AppColors::withOpacity(_color, 0.6) : QColor::fromRgba(AppColors::border), hover ? 1.5 : 1));
 
-        const QRectF badge(18, 18, 44, 44);
+        const QRectF badge(12, 10, 34, 34);
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::withOpacity(_color, 0.13));
-        p.drawRoundedRect(badge, 12, 12);
-        paintMaterialIcon(p, badge.adjusted(10, 10, -10, -10), _icon, QColor::fromRgba(_color));
+        p.drawRoundedRect(badge, 9, 9);
+        paintMaterialIcon(p, badge.adjusted(7.5, 7.5, -7.5, -7.5), _icon, QColor::fromRgba(_color));
 
-        const QFont f = AppTheme::font(16, QFont::Bold);
+        const QFont f = AppTheme::font(15, QFont::Bold);
         p.setFont(f);
         p.setPen(QColor::fromRgba(AppColors::navy));
-        const QRectF textRect(18, 72, r.width() - 36, 26);
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(f).elidedText(text(), Qt::ElideRight, textRect.width()));
-        paintMaterialIcon(p, QRectF(r.width() - 34, 28, 20, 20), QStringLiteral("chevron_right"),
-                          hover ? QColor::fromRgba(_color) : QColor::fromRgba(AppColors::border));
+        const QRectF textRect(badge.right() + 12, 0, r.width() - badge.right() - 24, r.height());
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(f).elidedText(text(), Qt::ElideRight, textRect.width()));
     }
 
 private:

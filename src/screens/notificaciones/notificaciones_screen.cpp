@@ -172,11 +172,11 @@ NotificacionesScreen::NotificacionesScreen(ProviderContainer& container, QWidget
     _columnaDeAvisos->setSpacing(10);
     columna->addWidget(_avisos);
     columna->addSpacing(16);
-    auto* informe = new QPushButton(materialIcon(QStringLiteral("inventory"), 18, QColor::fromRgba(AppColors::indigo)),
-                                    QStringLiteral("Ver informe de stock faltante"), pagina);
-    informe->setObjectName(QStringLiteral("verInformeButton"));
-    connect(informe, &QPushButton::clicked, this, [this] { _ir(new StockFaltanteScreen(_container)); });
-    columna->addWidget(informe, 0, Qt::AlignHCenter);
+    _informe = new QPushButton(materialIcon(QStringLiteral("inventory"), 18, QColor::fromRgba(AppColors::indigo)),
+                               QStringLiteral("Ver informe de stock faltante"), pagina);
+    _informe->setObjectName(QStringLiteral("verInformeButton"));
+    connect(_informe, &QPushButton::clicked, this, [this] { _ir(new StockFaltanteScreen(_container)); });
+    columna->addWidget(_informe, 0, Qt::AlignHCenter);
     columna->addStretch(1);
 
     _vista = new VistaDeDatos(scroll);
@@ -227,6 +227,7 @@ void NotificacionesScreen::_mostrar()
         connect(reintentar, &QPushButton::clicked, this, [this] { _container.refresh(notificacionesProvider); });
         c->addWidget(reintentar, 0, Qt::AlignHCenter);
         _columnaDeAvisos->addWidget(fallo);
+        _informeDespuesDe(reintentar);
         return;
     }
 
@@ -247,11 +248,21 @@ void NotificacionesScreen::_mostrar()
         _columnaDeAvisos->addWidget(enOrden);
         return;
     }
+    QWidget* ultima = nullptr;
     for (const NotificacionModel& aviso : modelo.data) {
         auto* card = new AvisoCard(aviso, _avisos);
         connect(card, &QAbstractButton::clicked, this, [this, card] { _abrir(card->aviso()); });
         _columnaDeAvisos->addWidget(card);
+        ultima = card;
     }
+    _informeDespuesDe(ultima);
+}
+
+// Blocks made on each reading would follow the report button in the Tab chain; it reads after them.
+void NotificacionesScreen::_informeDespuesDe(QWidget* ultimo)
+{
+    if (ultimo)
+        QWidget::setTabOrder(ultimo, _informe);
 }
 
 void NotificacionesScreen::_abrir(const NotificacionModel& aviso)

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QPushButton;
 class QVBoxLayout;
 class VistaDeDatos;
 
@@ -24,10 +25,12 @@ private:
     void _mostrar();
     void _abrir(const NotificacionModel& aviso);
     void _ir(QWidget* pantalla);
+    void _informeDespuesDe(QWidget* ultimo);
 
     ProviderContainer& _container;
     ProviderSubscription _suscripcion;
     VistaDeDatos* _vista;
     QWidget* _avisos;
     QVBoxLayout* _columnaDeAvisos;
+    QPushButton* _informe;
 };
