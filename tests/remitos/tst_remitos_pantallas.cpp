@@ -19,6 +19,7 @@
 #include "screens/ventas/widgets/forma_pago_selector.h"
 #include "screens/ventas/widgets/item_cantidad_dialog.h"
 #include "support/captura.h"
+#include "support/teclado.h"
 
 #include <QListView>
 #include <QMessageBox>
@@ -439,6 +440,47 @@ private slots:
         QTRY_VERIFY(!f.sigue("itemCantidadDialog"));
         QCOMPARE(f.form()->lineas().size(), 1);
         QCOMPARE(f.form()->lineas()[0].cantidad(), cantidad);
+    }
+
+    // With the keyboard alone: Tab stops on each line, which shows it has the focus; Enter opens
+    // its quantity, Enter in the quantity confirms and the focus comes back to the line; its
+    // close button removes it and the focus stays among the lines.
+    void tecladoEnLasLineas()
+    {
+        Remitos f;
+        f.abrirForm();
+        f.agregar(kYerba, u"3"_s);
+        f.agregar(kChicle, u"1"_s);
+        QVERIFY(reactivar(f.app.get()));
+        const QImage sinFoco = f.filas().at(0)->grab().toImage();
+        // In reading order: the lines right after the article search, each with its close button.
+        QCOMPARE(recorridoDeTab(f.hijo<ArticuloSearchField>("remitoBuscador")->input(), 4),
+                 (QStringList{u"articuloSearchInput"_s, u"lineaDeRemito"_s, u"quitarButton"_s, u"lineaDeRemito"_s, u"quitarButton"_s}));
+        f.hijo<ArticuloSearchField>("remitoBuscador")->input()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* linea = QApplication::focusWidget();
+        QCOMPARE(linea, f.filas().at(0));
+        QVERIFY(linea->grab().toImage() != sinFoco);
+        QVERIFY(guardarCaptura(f.app.get(), u"remito_form_linea_con_foco"_s));
+
+        enterEnElFoco();
+        ItemCantidadDialog* d = nullptr;
+        QTRY_VERIFY((d = f.dialogo<ItemCantidadDialog>()));
+        QTRY_VERIFY(QApplication::focusWidget() == d->campo()->lineEdit());
+        QCOMPARE(recorridoDeTab(d->campo()->lineEdit(), 2), (QStringList{u"cantidadField"_s, u"cancelarButton"_s, u"agregarButton"_s}));
+        d->campo()->lineEdit()->setFocus();
+        d->campo()->lineEdit()->setText(u"6"_s);
+        enterEnElFoco();
+        QTRY_VERIFY(!f.sigue("itemCantidadDialog"));
+        QCOMPARE(f.form()->lineas().at(0).cantidad(), 6);
+        QVERIFY(reactivar(f.app.get()));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() == f.filas().value(0));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"quitarButton"_s);
+        enterEnElFoco();
+        QTRY_COMPARE(f.form()->lineas().size(), 1);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() == f.filas().value(0));
     }
 
     // Lines: one per article (choosing it again replaces its quantity), cancel changes nothing,
