@@ -318,6 +318,46 @@ private slots:
         QCOMPARE(f.s.server.count("GET", u"/remitos"_s), 2);
     }
 
+    // With the keyboard alone on an open note: the reason dialog opens on its field, Tab leads to
+    // its buttons and Escape closes it sending nothing; the conversion dialog opens on the chosen
+    // method, Tab walks the methods and then "Cancelar" and "Confirmar", Enter picks and confirms.
+    void tecladoEnElDetalle()
+    {
+        Remitos f;
+        f.abrirDetalle();
+        QVERIFY(reactivar(f.app.get()));
+        f.boton("anularRemitoButton")->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QDialog* d = nullptr;
+        QTRY_VERIFY((d = f.dialogo<QDialog>()));
+        auto* motivo = d->findChild<AppTextField*>(u"motivoField"_s)->lineEdit();
+        QTRY_COMPARE(QApplication::focusWidget(), motivo);
+        QCOMPARE(recorridoDeTab(motivo, 2), (QStringList{u"motivoField"_s, u"cancelarButton"_s, u"anularButton"_s}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.sigue("anularRemitoDialog"));
+        QCOMPARE(f.envios("/remitos/rem-1/anular"), 0);
+
+        QVERIFY(reactivar(f.app.get()));
+        f.conVenta(Remitos::venta());
+        f.s.server.on("POST", u"/remitos/rem-1/convertir-venta"_s, FakeAnswer::json(201, Remitos::venta()));
+        f.boton("convertirButton")->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QTRY_VERIFY((d = f.dialogo<QDialog>()));
+        auto* efectivo = d->findChild<QPushButton*>(u"formaPago_efectivo"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), efectivo);
+        QCOMPARE(recorridoDeTab(efectivo, 6),
+                 (QStringList{u"formaPago_efectivo"_s, u"formaPago_tarjeta"_s, u"formaPago_transferencia"_s, u"formaPago_mercado_pago"_s,
+                              u"formaPago_cuenta_corriente"_s, u"cancelarButton"_s, u"confirmarButton"_s}));
+        d->findChild<QPushButton*>(u"formaPago_tarjeta"_s)->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QCOMPARE(d->findChild<FormaPagoSelector*>()->value(), u"tarjeta"_s);
+        d->findChild<QPushButton*>(u"confirmarButton"_s)->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QTRY_VERIFY(qobject_cast<VentaDetailScreen*>(f.arriba()));
+        const Json body = f.s.server.requestsTo("POST", u"/remitos/rem-1/convertir-venta"_s).at(0).json();
+        QCOMPARE(body.at("forma_pago").get<std::string>(), "tarjeta");
+    }
+
     // Current account needs a customer: refused before any request; another method goes through.
     void cuentaCorrienteSinCliente()
     {
