@@ -618,6 +618,9 @@ private slots:
         QTRY_COMPARE(f.envios("/remitos"), 1);
         QCOMPARE(json::dump(f.s.server.requestsTo("POST", u"/remitos"_s).at(0).json()),
                  QByteArray(R"({"cliente_id":"cli-7","items":[{"articulo_id":"art-2","cantidad":2}]})"));
+        // The save ends before the fixture does: an answer arriving later would resume it on a
+        // container that is gone.
+        QTRY_VERIFY(qobject_cast<RemitosListScreen*>(f.arriba()));
     }
 
     void guardadoFallido_data()
