@@ -18,6 +18,7 @@
 #include "screens/ventas/widgets/articulo_search_field.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
 #include "support/captura.h"
+#include "support/teclado.h"
 
 #include <QCheckBox>
 #include <QListView>
@@ -475,6 +476,76 @@ private slots:
         d->findChild<QPushButton*>(u"anularButton"_s)->click();
         QTRY_COMPARE(f.snack(), u"No se pudo anular: La compra ya fue anulada."_s);
         QVERIFY(f.boton("anularCompraButton")->isEnabled());
+    }
+
+    // With the keyboard alone: the supplier picker opens with Enter and its results are reached
+    // with Tab; Tab stops on each line, which shows it has the focus, Enter edits it and the
+    // focus comes back to it; its close button removes it and the focus stays among the lines.
+    void teclado()
+    {
+        Compras f;
+        f.abrirForm();
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        f.s.server.on("GET", u"/proveedores"_s, FakeAnswer::json(paginaDe(Json::array({proveedorJson("prov-1", "Distribuidora del Sur")}))));
+        auto* selector = f.hijo<ProveedorSelectorField>("proveedorSelectorField");
+        selector->campo()->lineEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(selector->campo()->lineEdit(), Qt::Key_Return);
+        ProveedorBuscadorDialog* buscador = nullptr;
+        QTRY_VERIFY((buscador = f.dialogo<ProveedorBuscadorDialog>()));
+        buscador->setDebounce(std::chrono::milliseconds(0));
+        QTRY_VERIFY(QApplication::focusWidget() == buscador->findChild<QLineEdit*>(u"proveedorBuscarInput"_s));
+        QTest::keyClicks(QApplication::focusWidget(), u"Dis"_s);
+        QTRY_COMPARE(buscador->resultados().size(), 1);
+        QCOMPARE(recorridoDeTab(QApplication::focusWidget(), 1), (QStringList{u"proveedorBuscarInput"_s, u"proveedorBuscarResultados"_s}));
+        enterEnElFoco();
+        QTRY_VERIFY(!f.sigue("proveedorBuscadorDialog"));
+        QCOMPARE(selector->textoMostrado(), u"Distribuidora del Sur"_s);
+
+        f.agregar(kYerba, u"1"_s, u"10"_s);
+        f.agregar(kAzucar, u"2"_s, u"5"_s);
+        QVERIFY(reactivar(f.app.get()));
+        const QImage sinFoco = f.filas().at(0)->grab().toImage();
+        // In reading order: the lines right after the article search, each with its close button.
+        QCOMPARE(recorridoDeTab(f.hijo<ArticuloSearchField>("compraBuscador")->input(), 4),
+                 (QStringList{u"articuloSearchInput"_s, u"lineaDeCompra"_s, u"quitarButton"_s, u"lineaDeCompra"_s, u"quitarButton"_s}));
+        f.hijo<ArticuloSearchField>("compraBuscador")->input()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* linea = QApplication::focusWidget();
+        QCOMPARE(linea, f.filas().at(0));
+        QVERIFY(linea->grab().toImage() != sinFoco);
+        QVERIFY(guardarCaptura(f.app.get(), u"compra_form_linea_con_foco"_s));
+
+        enterEnElFoco();
+        CompraItemDialog* d = nullptr;
+        QTRY_VERIFY((d = f.dialogo<CompraItemDialog>()));
+        QTRY_VERIFY(QApplication::focusWidget() == Compras::campo(d, "cantidadField")->lineEdit());
+        QCOMPARE(recorridoDeTab(Compras::campo(d, "cantidadField")->lineEdit(), 3),
+                 (QStringList{u"cantidadField"_s, u"precioField"_s, u"cancelarButton"_s, u"agregarButton"_s}));
+        Compras::campo(d, "cantidadField")->lineEdit()->setText(u"4"_s);
+        d->findChild<QPushButton*>(u"agregarButton"_s)->setFocus();
+        enterEnElFoco();
+        QTRY_VERIFY(!f.sigue("compraItemDialog"));
+        QCOMPARE(f.form()->lineas().at(0).cantidad, 4);
+        QVERIFY(reactivar(f.app.get()));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() == f.filas().value(0));
+
+        // Escape leaves the line as it was.
+        enterEnElFoco();
+        QTRY_VERIFY((d = f.dialogo<CompraItemDialog>()));
+        QTRY_VERIFY(QApplication::focusWidget() == Compras::campo(d, "cantidadField")->lineEdit());
+        Compras::campo(d, "cantidadField")->lineEdit()->setText(u"9"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.sigue("compraItemDialog"));
+        QCOMPARE(f.form()->lineas().at(0).cantidad, 4);
+
+        QVERIFY(reactivar(f.app.get()));
+        QTRY_VERIFY(QApplication::focusWidget() == f.filas().value(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"quitarButton"_s);
+        enterEnElFoco();
+        QTRY_COMPARE(f.form()->lineas().size(), 1);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() == f.filas().value(0));
+        QCOMPARE(f.form()->lineas().at(0).articulo.id, u"art-2"_s);
     }
 
     // Erasing the text within the pause sends nothing; a search without a match shows the hint.

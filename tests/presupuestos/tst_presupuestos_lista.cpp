@@ -127,6 +127,21 @@ private slots:
         f.nav()->pop();
         QTRY_COMPARE(f.arriba(), static_cast<QWidget*>(pantalla));
 
+        // With the keyboard: Tab goes from row to row, the focused one shows it, Enter opens it.
+        QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+        const auto filas = f.arriba()->findChildren<PresupuestoListItem*>();
+        QCOMPARE(filas.size(), 2);
+        const QImage sinFoco = filas.at(1)->grab().toImage();
+        filas.at(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(filas.at(0), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), filas.at(1));
+        QVERIFY(filas.at(1)->grab().toImage() != sinFoco);
+        QTest::keyClick(filas.at(1), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<PresupuestoDetailScreen*>(f.arriba()));
+        QCOMPARE(u"presupuesto_"_s + qobject_cast<PresupuestoDetailScreen*>(f.arriba())->presupuestoId(), filas.at(1)->objectName());
+        f.nav()->pop();
+        QTRY_COMPARE(f.arriba(), static_cast<QWidget*>(pantalla));
+
         // "Actualizar" reads the page again.
         f.server().on("GET", u"/presupuestos"_s, FakeAnswer::json(pagina(Json::array({presupuesto("p9", 13)}))));
         f.arriba()->findChild<QToolButton*>(u"actualizarButton"_s)->click();

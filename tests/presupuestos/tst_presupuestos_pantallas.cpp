@@ -19,6 +19,7 @@
 #include "screens/ventas/widgets/forma_pago_selector.h"
 #include "services/documentos/archivo_de_documento.h"
 #include "support/captura.h"
+#include "support/teclado.h"
 #include "support/impresion_de_prueba.h"
 #include "support/recording_url_opener.h"
 
@@ -230,6 +231,43 @@ private slots:
         QTRY_COMPARE(f.filas().size(), 1);
         QCOMPARE(f.form()->lineas().at(0).articuloId, u"art-2"_s);
         QCOMPARE(f.texto("totalMonto"), pesos(1.98));
+    }
+
+    // With the keyboard alone: Tab stops on each line, which shows it has the focus; Enter opens
+    // its dialog, whose fields lead to its buttons; Enter in the price confirms and the focus
+    // comes back to the line.
+    void tecladoEnLasLineas()
+    {
+        Presupuestos f;
+        f.abrirForm();
+        f.agregar(kYerba, u"3"_s, u"12,50"_s);
+        f.agregar(kChicle, u"2"_s, u"1.500"_s);
+        QVERIFY(reactivar(f.app.get()));
+        const QImage sinFoco = f.fila(0)->grab().toImage();
+        // In reading order: the lines right after the article search, each with its close button.
+        QCOMPARE(recorridoDeTab(f.hijo<ArticuloSearchField>("presupuestoBuscador")->input(), 4),
+                 (QStringList{u"articuloSearchInput"_s, u"lineaDePresupuesto"_s, u"quitarButton"_s, u"lineaDePresupuesto"_s,
+                              u"quitarButton"_s}));
+        f.hijo<ArticuloSearchField>("presupuestoBuscador")->input()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* linea = QApplication::focusWidget();
+        QCOMPARE(linea, f.fila(0));
+        QVERIFY(linea->grab().toImage() != sinFoco);
+        QVERIFY(guardarCaptura(f.app.get(), u"presupuesto_form_linea_con_foco"_s));
+
+        enterEnElFoco();
+        LineaPresupuestoDialog* d = nullptr;
+        QTRY_VERIFY((d = f.dialogo<LineaPresupuestoDialog>()));
+        QTRY_VERIFY(QApplication::focusWidget() == d->cantidad()->lineEdit());
+        QCOMPARE(recorridoDeTab(d->cantidad()->lineEdit(), 3),
+                 (QStringList{d->cantidad()->objectName(), d->precio()->objectName(), u"cancelarButton"_s, u"confirmarLineaButton"_s}));
+        d->cantidad()->lineEdit()->setText(u"5"_s);
+        d->precio()->lineEdit()->setFocus();
+        enterEnElFoco();
+        QTRY_VERIFY(!f.sigue("lineaPresupuestoDialog"));
+        QCOMPARE(f.form()->lineas().at(0).cantidad, 5);
+        QVERIFY(reactivar(f.app.get()));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() == f.fila(0));
     }
 
     // The line dialog closes only with a quantity of 1 or more and a readable price.

@@ -19,6 +19,7 @@
 #include "screens/ventas/widgets/forma_pago_selector.h"
 #include "screens/ventas/widgets/item_cantidad_dialog.h"
 #include "support/captura.h"
+#include "support/teclado.h"
 
 #include <QListView>
 #include <QMessageBox>
@@ -317,6 +318,46 @@ private slots:
         QCOMPARE(f.s.server.count("GET", u"/remitos"_s), 2);
     }
 
+    // With the keyboard alone on an open note: the reason dialog opens on its field, Tab leads to
+    // its buttons and Escape closes it sending nothing; the conversion dialog opens on the chosen
+    // method, Tab walks the methods and then "Cancelar" and "Confirmar", Enter picks and confirms.
+    void tecladoEnElDetalle()
+    {
+        Remitos f;
+        f.abrirDetalle();
+        QVERIFY(reactivar(f.app.get()));
+        f.boton("anularRemitoButton")->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QDialog* d = nullptr;
+        QTRY_VERIFY((d = f.dialogo<QDialog>()));
+        auto* motivo = d->findChild<AppTextField*>(u"motivoField"_s)->lineEdit();
+        QTRY_COMPARE(QApplication::focusWidget(), motivo);
+        QCOMPARE(recorridoDeTab(motivo, 2), (QStringList{u"motivoField"_s, u"cancelarButton"_s, u"anularButton"_s}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.sigue("anularRemitoDialog"));
+        QCOMPARE(f.envios("/remitos/rem-1/anular"), 0);
+
+        QVERIFY(reactivar(f.app.get()));
+        f.conVenta(Remitos::venta());
+        f.s.server.on("POST", u"/remitos/rem-1/convertir-venta"_s, FakeAnswer::json(201, Remitos::venta()));
+        f.boton("convertirButton")->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QTRY_VERIFY((d = f.dialogo<QDialog>()));
+        auto* efectivo = d->findChild<QPushButton*>(u"formaPago_efectivo"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), efectivo);
+        QCOMPARE(recorridoDeTab(efectivo, 6),
+                 (QStringList{u"formaPago_efectivo"_s, u"formaPago_tarjeta"_s, u"formaPago_transferencia"_s, u"formaPago_mercado_pago"_s,
+                              u"formaPago_cuenta_corriente"_s, u"cancelarButton"_s, u"confirmarButton"_s}));
+        d->findChild<QPushButton*>(u"formaPago_tarjeta"_s)->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QCOMPARE(d->findChild<FormaPagoSelector*>()->value(), u"tarjeta"_s);
+        d->findChild<QPushButton*>(u"confirmarButton"_s)->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        QTRY_VERIFY(qobject_cast<VentaDetailScreen*>(f.arriba()));
+        const Json body = f.s.server.requestsTo("POST", u"/remitos/rem-1/convertir-venta"_s).at(0).json();
+        QCOMPARE(body.at("forma_pago").get<std::string>(), "tarjeta");
+    }
+
     // Current account needs a customer: refused before any request; another method goes through.
     void cuentaCorrienteSinCliente()
     {
@@ -441,6 +482,47 @@ private slots:
         QCOMPARE(f.form()->lineas()[0].cantidad(), cantidad);
     }
 
+    // With the keyboard alone: Tab stops on each line, which shows it has the focus; Enter opens
+    // its quantity, Enter in the quantity confirms and the focus comes back to the line; its
+    // close button removes it and the focus stays among the lines.
+    void tecladoEnLasLineas()
+    {
+        Remitos f;
+        f.abrirForm();
+        f.agregar(kYerba, u"3"_s);
+        f.agregar(kChicle, u"1"_s);
+        QVERIFY(reactivar(f.app.get()));
+        const QImage sinFoco = f.filas().at(0)->grab().toImage();
+        // In reading order: the lines right after the article search, each with its close button.
+        QCOMPARE(recorridoDeTab(f.hijo<ArticuloSearchField>("remitoBuscador")->input(), 4),
+                 (QStringList{u"articuloSearchInput"_s, u"lineaDeRemito"_s, u"quitarButton"_s, u"lineaDeRemito"_s, u"quitarButton"_s}));
+        f.hijo<ArticuloSearchField>("remitoBuscador")->input()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* linea = QApplication::focusWidget();
+        QCOMPARE(linea, f.filas().at(0));
+        QVERIFY(linea->grab().toImage() != sinFoco);
+        QVERIFY(guardarCaptura(f.app.get(), u"remito_form_linea_con_foco"_s));
+
+        enterEnElFoco();
+        ItemCantidadDialog* d = nullptr;
+        QTRY_VERIFY((d = f.dialogo<ItemCantidadDialog>()));
+        QTRY_VERIFY(QApplication::focusWidget() == d->campo()->lineEdit());
+        QCOMPARE(recorridoDeTab(d->campo()->lineEdit(), 2), (QStringList{u"cantidadField"_s, u"cancelarButton"_s, u"agregarButton"_s}));
+        d->campo()->lineEdit()->setFocus();
+        d->campo()->lineEdit()->setText(u"6"_s);
+        enterEnElFoco();
+        QTRY_VERIFY(!f.sigue("itemCantidadDialog"));
+        QCOMPARE(f.form()->lineas().at(0).cantidad(), 6);
+        QVERIFY(reactivar(f.app.get()));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() == f.filas().value(0));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"quitarButton"_s);
+        enterEnElFoco();
+        QTRY_COMPARE(f.form()->lineas().size(), 1);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() == f.filas().value(0));
+    }
+
     // Lines: one per article (choosing it again replaces its quantity), cancel changes nothing,
     // a click on a row edits it, the close button removes it; amounts and total follow.
     void lineas()
@@ -536,6 +618,9 @@ private slots:
         QTRY_COMPARE(f.envios("/remitos"), 1);
         QCOMPARE(json::dump(f.s.server.requestsTo("POST", u"/remitos"_s).at(0).json()),
                  QByteArray(R"({"cliente_id":"cli-7","items":[{"articulo_id":"art-2","cantidad":2}]})"));
+        // The save ends before the fixture does: an answer arriving later would resume it on a
+        // container that is gone.
+        QTRY_VERIFY(qobject_cast<RemitosListScreen*>(f.arriba()));
     }
 
     void guardadoFallido_data()

@@ -31,3 +31,11 @@ inline void enterEnElFoco()
 {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
+
+// The offscreen platform leaves no window active when a dialog closes, where a desktop gives the
+// activation back to the window below: tests hand it back before reading the focus.
+inline bool reactivar(QWidget* ventana)
+{
+    ventana->activateWindow();
+    return QTest::qWaitForWindowActive(ventana);
+}

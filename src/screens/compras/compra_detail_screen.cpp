@@ -9,21 +9,16 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_ocupada.h"
-#include "core/widgets/app_text_field.h"
-#include "core/widgets/mostrar_dialogo.h"
+#include "core/widgets/anular_con_motivo.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/auth_providers.h"
 #include "providers/compras_providers.h"
 #include "screens/compras/widgets/compra_list_item.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,43 +58,6 @@ QWidget* fila(const QString& titulo, const QString& subtitulo, const QString& mo
     return w;
 }
 
-// "Anular compra": the reason, trimmed; empty when closed any other way than by "Anular".
-class AnularCompraDialog : public QDialog {
-public:
-    explicit AnularCompraDialog(QWidget* parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("anularCompraDialog"));
-        setWindowTitle(QStringLiteral("Anular compra"));
-        setMinimumWidth(420);
-        auto* columna = new QVBoxLayout(this);
-        columna->setContentsMargins(24, 20, 24, 16);
-        columna->setSpacing(16);
-        columna->addWidget(texto(QStringLiteral("Anular compra"), this, 19, QFont::Bold));
-        _motivo = new AppTextField({.label = QStringLiteral("Motivo"), .onSubmitted = [this](const QString&) { accept(); }}, this);
-        _motivo->setObjectName(QStringLiteral("motivoField"));
-        columna->addWidget(_motivo);
-        auto* caja = new QDialogButtonBox(this);
-        auto* no = caja->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-        auto* si = caja->addButton(QStringLiteral("Anular"), QDialogButtonBox::AcceptRole);
-        no->setObjectName(QStringLiteral("cancelarButton"));
-        si->setObjectName(QStringLiteral("anularButton"));
-        si->setProperty("variant", QStringLiteral("filled"));
-        connect(caja, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(caja, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        columna->addWidget(caja);
-    }
-    QString motivo() const { return _motivo->text().trimmed(); }
-
-protected:
-    void showEvent(QShowEvent* e) override
-    {
-        QDialog::showEvent(e);
-        QTimer::singleShot(0, _motivo, [campo = _motivo] { campo->lineEdit()->setFocus(); });
-    }
-
-private:
-    AppTextField* _motivo;
-};
 } // namespace
 
 QString CompraDetailScreen::fechaYHora(const CompraModel& compra)
@@ -210,30 +168,16 @@ void CompraDetailScreen::_mostrar()
 
 QCoro::Task<void> CompraDetailScreen::_anular()
 {
-    if (_ocupada->ocupado() || _preguntando)
-        co_return;
     QPointer<CompraDetailScreen> self(this);
-    QPointer<AnularCompraDialog> dialogo = new AnularCompraDialog(window());
-    _preguntando = true;
-    const int resultado = co_await mostrarDialogo(dialogo);
-    if (self)
-        _preguntando = false;
-    const QString motivo = dialogo && resultado == QDialog::Accepted ? dialogo->motivo() : QString();
-    delete dialogo.data();
-    if (!self || motivo.isEmpty())
-        co_return;
     auto repo = _container.read(comprasRepositoryProvider);
     ProviderContainer* container = &_container;
     const QString id = _compraId;
-    auto anulada = std::make_shared<bool>(false);
-    auto accion = [repo, id, motivo, anulada]() -> QCoro::Task<void> {
-        auto pedido = repo->anular(id, motivo);
-        co_await std::move(pedido);
-        *anulada = true;
-    };
-    auto ejecucion = _ocupada->ejecutar(accion, QStringLiteral("No se pudo anular: "));
-    co_await std::move(ejecucion);
-    if (!*anulada)
+    auto anulacion = anularConMotivo(this, _ocupada, QStringLiteral("Anular compra"), QStringLiteral("anularCompraDialog"),
+                                     [repo, id](QString motivo) -> QCoro::Task<void> {
+                                         auto pedido = repo->anular(id, motivo);
+                                         co_await std::move(pedido);
+                                     });
+    if (!co_await std::move(anulacion))
         co_return;
     container->invalidate(compraDetailProvider(id));
     container->invalidate(comprasListProvider);

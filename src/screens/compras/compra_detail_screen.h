@@ -30,7 +30,6 @@ private:
     ProviderContainer& _container;
     QString _compraId;
     AccionOcupada* _ocupada;
-    bool _preguntando = false; // the reason dialog is open
     VistaDeDatos* _vista;
     QWidget* _contenido;
     QVBoxLayout* _columna;

@@ -11,6 +11,7 @@
 #include "core/widgets/accion_ocupada.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/errores_de_campos.h"
+#include "core/widgets/fila_tocable.h"
 #include "core/widgets/mostrar_dialogo.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/tono.h"
@@ -24,7 +25,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -32,25 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A line of the form: a click anywhere but on its close button edits it.
-class FilaDeLinea : public QWidget {
-public:
-    FilaDeLinea(std::function<void()> alTocar, QWidget* parent) : QWidget(parent), _alTocar(std::move(alTocar))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            _alTocar();
-    }
-
-private:
-    std::function<void()> _alTocar;
-};
 
 QLabel* texto(const QString& t, QWidget* parent, double tamano, QFont::Weight peso = QFont::Normal, QRgb color = AppColors::navy)
 {
@@ -189,6 +170,7 @@ void CompraFormScreen::_cambiarLineas()
 
 void CompraFormScreen::_mostrarLineas()
 {
+    const int conFoco = FilaTocable::posicionConFoco(_columnaFilas);
     while (QLayoutItem* item = _columnaFilas->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -196,11 +178,11 @@ void CompraFormScreen::_mostrarLineas()
     const ValidationErrors::Errors& errores = _errores->errores();
     for (int i = 0; i < _lineas.size(); ++i) {
         const CompraItemDraft& l = _lineas.at(i);
-        auto* fila = new FilaDeLinea([this, i] { sinEsperar(_editarItem(i), this); }, _filas);
+        auto* fila = new FilaTocable([this, i] { sinEsperar(_editarItem(i), this); }, _filas);
         fila->setObjectName(QStringLiteral("lineaDeCompra"));
         fila->setAccessibleName(l.articulo.descripcion);
         auto* capa = new QHBoxLayout(fila);
-        capa->setContentsMargins(0, 8, 0, 8);
+        capa->setContentsMargins(10, 8, 4, 8);
         auto* textos = new QVBoxLayout;
         textos->setSpacing(2);
         auto* titulo = texto(l.articulo.descripcion, fila, 15, QFont::DemiBold);
@@ -241,6 +223,8 @@ void CompraFormScreen::_mostrarLineas()
     _columnaFilas->addStretch();
     _caras->setCurrentIndex(_lineas.isEmpty() ? 0 : 1);
     _total->setText(montoSimple(total()));
+    FilaTocable::ordenarTab(_buscador->input(), _columnaFilas);
+    FilaTocable::enfocar(_columnaFilas, conFoco);
 }
 
 QCoro::Task<void> CompraFormScreen::_agregarArticulo(ArticuloModel articulo)

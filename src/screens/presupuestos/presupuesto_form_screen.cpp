@@ -11,6 +11,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/desplegable.h"
 #include "core/widgets/errores_de_campos.h"
+#include "core/widgets/fila_tocable.h"
 #include "core/widgets/mostrar_dialogo.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/tono.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -39,33 +39,6 @@ namespace {
 
 constexpr int kAnchoDosPaneles = 900;
 constexpr int kAnchoPanel = 380;
-
-// A line of the form: a click anywhere but on its close button edits it.
-class FilaDeLinea : public QWidget {
-public:
-    FilaDeLinea(std::function<void()> alTocar, QWidget* parent) : QWidget(parent), _alTocar(std::move(alTocar))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            _alTocar();
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
-            _alTocar();
-        else
-            QWidget::keyPressEvent(e);
-    }
-
-private:
-    std::function<void()> _alTocar;
-};
 
 QLabel* texto(const QString& t, QWidget* parent, double tamano, QFont::Weight peso = QFont::Normal, QRgb color = AppColors::navy)
 {
@@ -385,6 +358,7 @@ void PresupuestoFormScreen::_elegirCliente(const std::optional<ClienteModel>& cl
 
 void PresupuestoFormScreen::_mostrarLineas()
 {
+    const int conFoco = FilaTocable::posicionConFoco(_columnaFilas);
     while (QLayoutItem* item = _columnaFilas->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -394,11 +368,11 @@ void PresupuestoFormScreen::_mostrarLineas()
     }
     for (int i = 0; i < _lineas.size(); ++i) {
         const presupuesto_form::Linea& l = _lineas.at(i);
-        auto* fila = new FilaDeLinea([this, i] { sinEsperar(_editar(i), this); }, _filas);
+        auto* fila = new FilaTocable([this, i] { sinEsperar(_editar(i), this); }, _filas);
         fila->setObjectName(QStringLiteral("lineaDePresupuesto"));
         fila->setAccessibleName(l.descripcion);
         auto* capa = new QHBoxLayout(fila);
-        capa->setContentsMargins(0, 8, 0, 8);
+        capa->setContentsMargins(10, 8, 4, 8);
         auto* textos = new QVBoxLayout;
         textos->setSpacing(2);
         auto* titulo = texto(l.descripcion, fila, 15, QFont::DemiBold);
@@ -443,6 +417,8 @@ void PresupuestoFormScreen::_mostrarLineas()
     _columnaFilas->addStretch();
     _caras->setCurrentIndex(_lineas.isEmpty() ? 0 : 1);
     _mostrarTotales();
+    FilaTocable::ordenarTab(_buscador->input(), _columnaFilas);
+    FilaTocable::enfocar(_columnaFilas, conFoco);
 }
 
 void PresupuestoFormScreen::_mostrarTotales()

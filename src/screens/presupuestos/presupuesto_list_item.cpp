@@ -7,9 +7,7 @@
 #include "screens/presupuestos/widgets/estado_presupuesto_chip.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 QString PresupuestoListItem::titulo(const PresupuestoModel& p)
@@ -26,12 +24,10 @@ QString PresupuestoListItem::subtitulo(const PresupuestoModel& p)
 }
 
 PresupuestoListItem::PresupuestoListItem(const PresupuestoModel& p, std::function<void()> alTocar, QWidget* parent)
-    : QFrame(parent), _alTocar(std::move(alTocar))
+    : FilaTocable(std::move(alTocar), parent)
 {
     setObjectName(QStringLiteral("presupuesto_") + p.id);
     setAccessibleName(titulo(p));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     auto* capa = new QHBoxLayout(this);
     capa->setContentsMargins(16, 10, 16, 10);
     capa->setSpacing(12);
@@ -58,20 +54,4 @@ PresupuestoListItem::PresupuestoListItem(const PresupuestoModel& p, std::functio
     derecha->addWidget(total, 0, Qt::AlignRight);
     derecha->addWidget(new EstadoPresupuestoChip(p, true, this), 0, Qt::AlignRight);
     capa->addLayout(derecha);
-}
-
-void PresupuestoListItem::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _alTocar)
-        _alTocar();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void PresupuestoListItem::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && _alTocar) {
-        _alTocar();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }

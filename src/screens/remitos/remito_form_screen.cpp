@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
 #include "core/widgets/accion_ocupada.h"
+#include "core/widgets/fila_tocable.h"
 #include "core/widgets/mostrar_dialogo.h"
 #include "core/widgets/primary_button.h"
 #include "core/widgets/tono.h"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,25 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A line of the form: a click anywhere but on its close button changes its quantity.
-class FilaDeLinea : public QWidget {
-public:
-    FilaDeLinea(std::function<void()> alTocar, QWidget* parent) : QWidget(parent), _alTocar(std::move(alTocar))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            _alTocar();
-    }
-
-private:
-    std::function<void()> _alTocar;
-};
 
 QLabel* texto(const QString& t, QWidget* parent, double tamano, QFont::Weight peso = QFont::Normal, QRgb color = AppColors::navy)
 {
@@ -140,17 +121,18 @@ qint64 RemitoFormScreen::total() const
 
 void RemitoFormScreen::_mostrarLineas()
 {
+    const int conFoco = FilaTocable::posicionConFoco(_columnaFilas);
     while (QLayoutItem* item = _columnaFilas->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     for (int i = 0; i < _lineas.size(); ++i) {
         const ItemCantidadDraft& l = _lineas.at(i);
-        auto* fila = new FilaDeLinea([this, i] { sinEsperar(_editarItem(i), this); }, _filas);
+        auto* fila = new FilaTocable([this, i] { sinEsperar(_editarItem(i), this); }, _filas);
         fila->setObjectName(QStringLiteral("lineaDeRemito"));
         fila->setAccessibleName(l.articulo().descripcion);
         auto* capa = new QHBoxLayout(fila);
-        capa->setContentsMargins(0, 8, 0, 8);
+        capa->setContentsMargins(10, 8, 4, 8);
         auto* textos = new QVBoxLayout;
         textos->setSpacing(2);
         auto* titulo = texto(l.articulo().descripcion, fila, 15, QFont::DemiBold);
@@ -185,6 +167,8 @@ void RemitoFormScreen::_mostrarLineas()
     _columnaFilas->addStretch();
     _caras->setCurrentIndex(_lineas.isEmpty() ? 0 : 1);
     _total->setText(montoSimple(total()));
+    FilaTocable::ordenarTab(_buscador->input(), _columnaFilas);
+    FilaTocable::enfocar(_columnaFilas, conFoco);
 }
 
 QCoro::Task<void> RemitoFormScreen::_agregarArticulo(ArticuloModel articulo)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ConvertirEnVentaDialog::ConvertirEnVentaDialog(const QString& nombre, QWidget* parent) : QDialog(parent)
@@ -50,6 +51,16 @@ ConvertirEnVentaDialog::ConvertirEnVentaDialog(const QString& nombre, QWidget* p
     columna->addLayout(acciones);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirmar, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ConvertirEnVentaDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // On the method, not on "Confirmar": a second Enter must not turn the document into a sale.
+    QTimer::singleShot(0, _selector, [selector = _selector] {
+        if (QPushButton* elegido = selector->boton(selector->value()))
+            elegido->setFocus(Qt::TabFocusReason);
+    });
 }
 
 QString ConvertirEnVentaDialog::forma() const

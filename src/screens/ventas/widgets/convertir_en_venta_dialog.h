@@ -12,13 +12,17 @@ class AccionOcupada;
 class FormaPagoSelector;
 
 // "Convertir en venta" of a quote or a delivery note: the payment method of the sale out of the
-// five keys, "efectivo" at first; "Confirmar" accepts, "Cancelar" or Escape rejects.
+// five keys, "efectivo" at first, which has the focus when it opens; "Confirmar" accepts,
+// "Cancelar" or Escape rejects.
 class ConvertirEnVentaDialog : public QDialog {
     Q_OBJECT
 public:
     ConvertirEnVentaDialog(const QString& nombre, QWidget* parent);
 
     QString forma() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     FormaPagoSelector* _selector;
