@@ -203,6 +203,8 @@ void PusherConexion::suscribir()
     pedido.setRawHeader("Accept", "application/json");
     pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     pedido.setTransferTimeout(int(kEsperaDeAutorizacion.count()));
+    // It carries the user's token: an answer that points elsewhere is a refusal, never followed.
+    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QUrlQuery cuerpo;
     cuerpo.addQueryItem(QStringLiteral("socket_id"), QString::fromUtf8(QUrl::toPercentEncoding(_socketId)));
     cuerpo.addQueryItem(QStringLiteral("channel_name"), QString::fromUtf8(QUrl::toPercentEncoding(_opciones.canal)));

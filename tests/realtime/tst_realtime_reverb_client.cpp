@@ -1,6 +1,7 @@
 // The realtime client against dev_api's realtime server run as a real process.
 
 #include "realtime/realtime_fixture.h"
+#include "support/fake_api_server.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -275,6 +276,38 @@ private slots:
         QTRY_VERIFY(!canal.isEmpty());
         QCOMPARE(canal.first().first().toBool(), false);
         QVERIFY(!cliente.canalListo());
+        await(cliente.desconectar());
+    }
+
+    // The channel's authorisation carries the user's token: an answer pointing to another address
+    // is a refusal and is never followed, so the token goes nowhere else.
+    void autorizacionSinRedirecciones_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("302") << 302;
+        QTest::newRow("307") << 307;
+    }
+    void autorizacionSinRedirecciones()
+    {
+        QFETCH(int, status);
+        FakeApiServer api;
+        FakeApiServer otro;
+        otro.on("POST", "/broadcasting/auth", [](const RecordedRequest& r) {
+            const QUrlQuery form(QString::fromUtf8(r.body));
+            return FakeAnswer::json(Json{{"auth", firmaDeCanal(form.queryItemValue(QStringLiteral("socket_id"), QUrl::FullyDecoded),
+                                                               form.queryItemValue(QStringLiteral("channel_name"), QUrl::FullyDecoded))
+                                                      .toStdString()}});
+        });
+        api.on("POST", "/broadcasting/auth",
+               FakeAnswer::redirect(status, (otro.baseUrl().toString() + QStringLiteral("/broadcasting/auth")).toUtf8()));
+        ReverbClient cliente(ajustesDePrueba(dev, api.baseUrl()));
+        Receptor r;
+        QSignalSpy canal(&cliente, &ReverbClient::estadoDelCanal);
+        await(cliente.conectarASesion(r.callback(), nuevaSesion(), token));
+        QTRY_VERIFY(!canal.isEmpty());
+        QCOMPARE(canal.first().first().toBool(), false);
+        QCOMPARE(api.count("POST", QStringLiteral("/broadcasting/auth")), 1);
+        QCOMPARE(otro.requests.size(), 0);
         await(cliente.desconectar());
     }
 };

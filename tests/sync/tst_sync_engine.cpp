@@ -147,6 +147,21 @@ private slots:
         QCOMPARE(f.valor("SELECT tipo_operacion FROM operaciones_pendientes").toString(), "cerrar_caja");
     }
 
+    // Signing out (or changing business) closes the owner's database while its queue is being
+    // replayed; the client may carry the next user's token by then, so nothing more is sent.
+    void datosCerradosDetienenLaReproduccion()
+    {
+        SyncFixture f;
+        for (const char* id : {"c1", "c2", "c3"})
+            await(encolarOperacion(*f.db, TipoOperacion::crearCliente, id, kAhora, objeto({{"id", id}})));
+        f.server.on("POST", "/clientes", FakeAnswer::json(201, Json::object()));
+        f.server.on("GET", "/sync/pull", FakeAnswer::json(objeto({{"server_time", "t1"}})));
+        QObject::connect(&f.server, &FakeApiServer::requestReceived, f.db.get(), [&f] { f.db->close(); });
+        QCOMPARE(f.correr(), QStringLiteral("Quedan 3 operaciones sin enviar. La base de datos local está cerrada."));
+        QCOMPARE(f.server.count("POST", "/clientes"), 1);
+        QCOMPARE(f.server.count("GET", "/sync/pull"), 0);
+    }
+
     // A refusal reaches the message even when a later operation ends the same run.
     void rechazoSeguidoDeOtraFalla_data()
     {

@@ -170,7 +170,12 @@ void AppDatabase::post(Job job)
             return;
         }
     }
-    job.done(std::make_exception_ptr(SqlError(SQLITE_MISUSE, QStringLiteral("La base de datos local está cerrada."))));
+    job.done(std::make_exception_ptr(errorDeCerrada()));
+}
+
+SqlError AppDatabase::errorDeCerrada()
+{
+    return SqlError(SQLITE_MISUSE, QStringLiteral("La base de datos local está cerrada."));
 }
 
 void AppDatabase::close()

@@ -195,6 +195,8 @@ public:
     // Runs what is already queued, closes the connection and ends the worker. Later statements fail.
     void close();
     bool isClosed() const;
+    // What every statement fails with once the database is closed.
+    static SqlError errorDeCerrada();
 
 signals:
     // After a write has committed, with the tables whose rows it changed.

@@ -208,6 +208,10 @@ QCoro::Task<Reproduccion> SyncService::_reproducirOperacionesPendientes()
         std::optional<RequestError> error;
         std::exception_ptr fallo;
         try {
+            // Sign-out or a change of business closes this owner's data: from then on the client
+            // may carry someone else's token, so nothing more of this queue goes out.
+            if (_db->isClosed())
+                throw AppDatabase::errorDeCerrada();
             auto envio = _reproducirUna(op.tipoOperacion, cargaDe(op));
             co_await std::move(envio);
         } catch (const RequestError& e) {
