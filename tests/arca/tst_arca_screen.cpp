@@ -13,6 +13,7 @@
 
 #include "support/captura.h"
 #include "support/dialogo_de_archivos_de_prueba.h"
+#include "support/teclado.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -396,6 +397,82 @@ private slots:
         const Json esperado{{"certificado", enviado.toStdString()}};
         QCOMPARE(p.server.requestsTo("POST", u"/arca/certificado"_s).first().json().dump(), esperado.dump());
         QTRY_COMPARE(p.snack(), u"Certificado cargado"_s);
+    }
+
+    // Step 1 by keyboard alone: Tab walks the fields in reading order to "Guardar datos", Enter saves.
+    void formularioConElTeclado()
+    {
+        Pantalla p;
+        p.server.on("PUT", u"/arca/configuracion"_s, FakeAnswer::json(configuracionJson()));
+        QVERIFY(p.abrir());
+        QVERIFY(QTest::qWaitForWindowActive(p.app.get()));
+        QCOMPARE(recorridoDeTab(p.campo(u"arcaCuit"_s)->lineEdit(), 8),
+                 (QStringList{u"arcaCuit"_s, u"arcaCondicionIva"_s, u"arcaPuntoVenta"_s, u"arcaConcepto"_s, u"arcaRazonSocial"_s,
+                              u"arcaDomicilio"_s, u"arcaIngresosBrutos"_s, u"arcaInicioActividades"_s, u"arcaGuardar"_s}));
+        enterEnElFoco();
+        QTRY_COMPARE(p.server.count("PUT", u"/arca/configuracion"_s), 1);
+        QTRY_COMPARE(p.snack(), u"Datos guardados"_s);
+    }
+
+    // Steps 2 and 3 are built again after each action; the keyboard stays on the control it used.
+    void elFocoSigueTrasLaAccion_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("tecla");
+        QTest::newRow("probar con Enter") << u"arcaProbar"_s << int(Qt::Key_Return);
+        QTest::newRow("activar con Espacio") << u"arcaActivo"_s << int(Qt::Key_Space);
+    }
+    void elFocoSigueTrasLaAccion()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, tecla);
+        Pantalla p(configuracionJson());
+        p.server.onSequence("GET", u"/arca/configuracion"_s,
+                            {FakeAnswer::json(configuracionJson()), FakeAnswer::json(configuracionJson(Json{{"activo", true}}))});
+        p.server.on("PUT", u"/arca/configuracion"_s, FakeAnswer::json(configuracionJson(Json{{"activo", true}})));
+        p.server.on("POST", u"/arca/probar"_s,
+                    FakeAnswer::json(Json{{"message", "Conexión correcta."}, {"ultimos", Json{{"11", 7}}}}));
+        QVERIFY(p.abrir());
+        QVERIFY(QTest::qWaitForWindowActive(p.app.get()));
+        QWidget* antes = p.hijo<QWidget>(control);
+        antes->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(antes, Qt::Key(tecla));
+        // The step shows the outcome with a control built anew...
+        QTRY_VERIFY(p.hijo<QLabel>(u"arcaMensajePrueba"_s) || p.paso(3)->hecho());
+        QTRY_VERIFY(p.hijo<QWidget>(control) != antes);
+        // ...and that control has the keys.
+        QTRY_COMPARE(QApplication::focusWidget(), p.hijo<QWidget>(control));
+    }
+
+    // The certificate dialog by keyboard alone: it opens on the text field, which does not swallow
+    // Tab; Enter on "Cargar" uploads; Escape closes it without sending anything.
+    void certificadoConElTeclado()
+    {
+        Pantalla p(configuracionJson(Json{{"tiene_certificado", false}}));
+        p.server.on("POST", u"/arca/certificado"_s, FakeAnswer::json(configuracionJson()));
+        QVERIFY(p.abrir());
+        for (const bool carga : {false, true}) {
+            p.app->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(p.app.get()));
+            p.hijo(u"arcaCargarCertificado"_s)->setFocus(Qt::TabFocusReason);
+            enterEnElFoco();
+            CertificadoDialog* dialogo = nullptr;
+            QTRY_VERIFY((dialogo = p.dialogoAbierto<CertificadoDialog>(u"certificadoDialog"_s)));
+            auto* texto = dialogo->findChild<QPlainTextEdit*>(u"certificadoTexto"_s);
+            QTRY_COMPARE(QApplication::focusWidget(), texto);
+            if (!carga) {
+                QTest::keyClick(texto, Qt::Key_Escape);
+                QTRY_VERIFY(!p.dialogoAbierto<CertificadoDialog>(u"certificadoDialog"_s));
+                continue;
+            }
+            QTest::keyClicks(texto, u"-----BEGIN CERTIFICATE-----"_s);
+            QCOMPARE(recorridoDeTab(texto, 2),
+                     (QStringList{u"certificadoTexto"_s, u"certificadoCancelar"_s, u"certificadoCargar"_s}));
+            enterEnElFoco();
+        }
+        QTRY_COMPARE(p.server.count("POST", u"/arca/certificado"_s), 1);
+        const Json esperado{{"certificado", "-----BEGIN CERTIFICATE-----"}};
+        QCOMPARE(p.server.requestsTo("POST", u"/arca/certificado"_s).first().json().dump(), esperado.dump());
     }
 
     void capturas_data()

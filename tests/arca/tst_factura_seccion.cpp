@@ -16,6 +16,7 @@
 #include "support/herramientas_pdf.h"
 #include "support/impresion_de_prueba.h"
 #include "support/recording_url_opener.h"
+#include "support/teclado.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -255,6 +256,30 @@ private slots:
         s.seccion->setVenta(VentaModel::fromJson(conComprobante(comprobanteJson())));
         QTRY_VERIFY(s.hijo(u"facturaImprimirA4"_s));
         QTRY_VERIFY(!s.hijo(u"facturaReintentar"_s));
+    }
+
+    // "Reintentar ahora" by keyboard: the keys come back to it after a failure, and go to
+    // the first action of the card once the voucher comes back authorised.
+    void reintentarConElTeclado()
+    {
+        Seccion s;
+        s.server.onSequence("POST", u"/ventas/ven-1/facturar"_s,
+                            {FakeAnswer::json(500, Json{{"message", "ARCA no contesta"}}), FakeAnswer::json(comprobanteJson())});
+        QVERIFY(s.abrir(conComprobante(comprobanteJson(Json{{"estado", "pendiente"}}))));
+        QVERIFY(QTest::qWaitForWindowActive(s.app.get()));
+        QTRY_VERIFY(s.hijo(u"facturaReintentar"_s));
+        QPushButton* reintentar = s.hijo(u"facturaReintentar"_s);
+        reintentar->setFocus(Qt::TabFocusReason);
+        enterEnElFoco();
+        // While it runs the keys wait on the section, not on another control.
+        QCOMPARE(QApplication::focusWidget(), s.seccion.data());
+        QTRY_COMPARE(s.snack(), u"ARCA no contesta"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), reintentar);
+        enterEnElFoco();
+        QTRY_COMPARE(s.cambios, 1);
+        s.seccion->setVenta(VentaModel::fromJson(conComprobante(comprobanteJson())));
+        QTRY_VERIFY(s.hijo(u"facturaImprimirA4"_s));
+        QTRY_COMPARE(QApplication::focusWidget(), s.hijo(u"facturaImprimirA4"_s));
     }
 
     void copiarEnlaceCadaVez()

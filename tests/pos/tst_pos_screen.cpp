@@ -1,6 +1,7 @@
 // The counter screen on real widgets over the fake API and a real database: the discount, both
 // layouts and the keys, every path of the charge and the result of each sale with its invoice.
 #include "pos_pantalla.h"
+#include "support/teclado.h"
 
 #include "arca/factura_fixture.h"
 
@@ -276,6 +277,34 @@ private slots:
         abiertos.at(0)->findChild<QPushButton*>(u"resultadoNuevaVenta"_s)->click();
         QTRY_VERIFY(!p.dialogo<VentaResultadoDialog>());
         QVERIFY(p.venta()->state().hasValue() && !p.venta()->state().value->has_value());
+    }
+
+    // A sale by keyboard alone in both layouts: from the search field Tab reaches the cart, the
+    // customer, every payment method and "Cobrar"; Enter on it opens the cash dialog, Enter there
+    // registers the sale.
+    void tabLlegaACobrar_data()
+    {
+        QTest::addColumn<QSize>("tamano");
+        QTest::newRow("ancha") << QSize(1280, 800);
+        QTest::newRow("compacta") << QSize(800, 700);
+    }
+    void tabLlegaACobrar()
+    {
+        QFETCH(QSize, tamano);
+        PosPantalla p(tamano);
+        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", 1500)));
+        p.agregar("a1", 1500);
+        QVERIFY(QTest::qWaitForWindowActive(p.app.get()));
+        QWidget* busqueda = p.hijo<ArticuloSearchField>("posBuscador")->input();
+        // In reading order, without invisible stops (the scrolling panes, the screen's body).
+        QCOMPARE(recorridoDeTab(busqueda, 8),
+                 (QStringList{u"articuloSearchInput"_s, u"cartListFilas"_s, u"clienteSelectorButton"_s, u"formaPago_efectivo"_s,
+                              u"formaPago_tarjeta"_s, u"formaPago_transferencia"_s, u"formaPago_mercado_pago"_s,
+                              u"formaPago_cuenta_corriente"_s, u"cobrarButton"_s}));
+        enterEnElFoco();
+        pagarEnEfectivo(p, u"15"_s);
+        QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
+        QCOMPARE(p.ventasEnviadas().size(), 1);
     }
 
     // A 100 % customer: the total is 0 and the cash dialog takes 0.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 RequestError respuesta(int status, Json cuerpo)
@@ -116,6 +117,39 @@ private slots:
         QVERIFY(!flag->ocupado());
         QVERIFY(boton->isEnabled());
         QCOMPARE(app.snackBar()->text(), QStringLiteral("No se pudo anular: Ya anulada"));
+    }
+
+    // A bound button pressed from the keyboard: while its action runs the keys wait on the screen
+    // (not on the next control, where another Enter would act), then come back to it; moved
+    // meanwhile, they stay where the user put them.
+    void elBotonRecuperaElTeclado()
+    {
+        ProviderContainer container;
+        MainApp app(container);
+        auto* pantalla = new QWidget;
+        auto* capa = new QVBoxLayout(pantalla);
+        auto* boton = new QPushButton(QStringLiteral("Guardar"), pantalla);
+        auto* otro = new QPushButton(QStringLiteral("Otro"), pantalla);
+        capa->addWidget(boton);
+        capa->addWidget(otro);
+        app.navigator()->push(pantalla);
+        auto* flag = new AccionOcupada(pantalla);
+        flag->vincular(boton);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        for (const bool mueve : {false, true}) {
+            boton->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), boton);
+            Compuerta compuerta;
+            auto tarea = flag->ejecutar([&] { return compuerta.esperar(nullptr); }, QString());
+            QVERIFY(!boton->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), pantalla);
+            if (mueve)
+                otro->setFocus(Qt::TabFocusReason);
+            emit compuerta.abrir();
+            QVERIFY(await(std::move(tarea)));
+            QCOMPARE(QApplication::focusWidget(), mueve ? otro : boton);
+        }
     }
 
     void laPantallaCerradaNoRecibeNada()

@@ -7,6 +7,7 @@
 #include "providers/ventas_providers.h"
 #include "screens/ventas/venta_detail_screen.h"
 #include "support/captura.h"
+#include "support/teclado.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -157,6 +158,40 @@ private slots:
         QTRY_COMPARE(f.server().count("GET", u"/ventas"_s), 2);
         QVERIFY(!f.botonVisible("anularVentaButton"));
         QVERIFY(!f.botonVisible("notaCreditoButton"));
+    }
+
+    // By keyboard alone: Enter on the title bar's action opens the dialog with the reason field
+    // focused, Escape closes it without a request, Enter in the field cancels the sale.
+    void anularConElTeclado()
+    {
+        Detalle f;
+        f.abrir();
+        const Json anulada = Detalle::venta({{"estado", "anulada"}, {"motivo_anulacion", "Devuelto"}});
+        f.server().on("POST", u"/ventas/ven-1/anular"_s, FakeAnswer::json(anulada));
+        f.server().on("GET", u"/ventas/ven-1"_s, FakeAnswer::json(anulada));
+        for (const bool confirma : {false, true}) {
+            f.app->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
+            f.boton("anularVentaButton")->setFocus(Qt::TabFocusReason);
+            enterEnElFoco();
+            QTRY_VERIFY(f.dialogoAnular());
+            QDialog* d = f.dialogoAnular();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTRY_VERIFY(QApplication::focusWidget() && d->findChild<QWidget*>(u"motivoField"_s)->isAncestorOf(QApplication::focusWidget()));
+            if (!confirma) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTRY_VERIFY(!f.dialogoAnular());
+                QTRY_VERIFY(f.boton("anularVentaButton")->isEnabled());
+                QCOMPARE(f.anulaciones(), 0);
+                continue;
+            }
+            QTest::keyClicks(QApplication::focusWidget(), u"Devuelto"_s);
+            enterEnElFoco();
+        }
+        QTRY_COMPARE(f.anulaciones(), 1);
+        QCOMPARE(json::dump(f.server().requestsTo("POST", u"/ventas/ven-1/anular"_s).at(0).json()),
+                 QByteArray(R"({"motivo":"Devuelto"})"));
+        QTRY_COMPARE(f.snack(), u"Venta anulada"_s);
     }
 
     void sinMotivoNoSeEnvia_data()

@@ -7,6 +7,7 @@
 #include "core/widgets/mostrar_dialogo.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QWidget>
 
 QString mensajeDeFalla(const QString& prefijo, const std::exception_ptr& error)
@@ -25,6 +26,7 @@ AccionOcupada::AccionOcupada(QWidget* pantalla) : QObject(pantalla), _pantalla(p
 
 void AccionOcupada::vincular(QAbstractButton* boton)
 {
+    _vinculados.append(boton);
     boton->setEnabled(!_ocupado);
     connect(this, &AccionOcupada::cambio, boton, [boton](bool ocupado) { boton->setEnabled(!ocupado); });
 }
@@ -32,7 +34,25 @@ void AccionOcupada::vincular(QAbstractButton* boton)
 void AccionOcupada::poner(bool ocupado)
 {
     _ocupado = ocupado;
+    // A disabled button hands the keys to the next control, where another Enter would act (often
+    // "Volver"). A bound button pressed from the keyboard parks them on the screen instead and gets
+    // them back when its action ends, unless the user has moved them meanwhile.
+    if (ocupado) {
+        auto* foco = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        _conFoco = foco && _pantalla && _vinculados.contains(foco) ? foco : nullptr;
+        if (_conFoco)
+            _pantalla->setFocus(Qt::OtherFocusReason);
+    }
     emit cambio(ocupado);
+    if (!ocupado && _conFoco && _pantalla && _conFoco->isEnabled() && _conFoco->isVisible()) {
+        QWidget* parque = _pantalla;
+        while (parque->focusProxy())
+            parque = parque->focusProxy();
+        if (QApplication::focusWidget() == parque)
+            _conFoco->setFocus(Qt::OtherFocusReason);
+    }
+    if (!ocupado)
+        _conFoco = nullptr;
 }
 
 QCoro::Task<bool> AccionOcupada::ejecutar(Accion accion, QString prefijo)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -44,6 +45,9 @@ private:
     void poner(bool ocupado);
 
     QPointer<QWidget> _pantalla;
+    QList<QPointer<QAbstractButton>> _vinculados;
+    // The bound button that had the keys when its action started.
+    QPointer<QAbstractButton> _conFoco;
     bool _ocupado = false;
     bool _preguntando = false;
 };

@@ -10,6 +10,7 @@
 #include "core/widgets/circular_progress.h"
 #include "core/widgets/desplegable.h"
 #include "core/widgets/fila_fluida.h"
+#include "core/widgets/foco_que_sigue.h"
 #include "core/widgets/mostrar_dialogo.h"
 #include "core/widgets/tono.h"
 #include "providers/arca_providers.h"
@@ -34,6 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -279,6 +281,8 @@ void PasoArca::setContenido(QWidget* contenido)
 {
     if (_contenido == contenido)
         return;
+    // The content is built again after every action: the keyboard stays on the control it was on.
+    const FocoQueSigue foco(_contenido);
     if (_contenido) {
         _columna->removeWidget(_contenido);
         _contenido->deleteLater();
@@ -287,6 +291,7 @@ void PasoArca::setContenido(QWidget* contenido)
     if (_contenido) {
         _columna->addWidget(_contenido);
         _contenido->setVisible(_habilitado);
+        foco.en(_contenido);
     }
 }
 
@@ -375,6 +380,8 @@ CertificadoDialog::CertificadoDialog(ProviderContainer& container, QWidget* pare
     _campo->setObjectName(QStringLiteral("certificadoTexto"));
     _campo->setAccessibleName(QStringLiteral("O pegá el texto del certificado"));
     _campo->setFont(monoespaciada());
+    // A certificate has no tabs: Tab goes on to the buttons instead of into the text.
+    _campo->setTabChangesFocus(true);
     _campo->setPlaceholderText(QStringLiteral("-----BEGIN CERTIFICATE-----\n...\n-----END CERTIFICATE-----"));
     const int linea = QFontMetrics(_campo->font()).lineSpacing();
     _campo->setMinimumHeight(5 * linea + 24);
@@ -396,6 +403,13 @@ CertificadoDialog::CertificadoDialog(ProviderContainer& container, QWidget* pare
 }
 
 QString CertificadoDialog::texto() const { return _campo->toPlainText(); }
+
+void CertificadoDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Opens ready to paste; after the window is up, since the platform may move the focus while showing it.
+    QTimer::singleShot(0, _campo, [campo = _campo] { campo->setFocus(Qt::OtherFocusReason); });
+}
 
 void CertificadoDialog::_elegirArchivo()
 {

@@ -72,6 +72,9 @@ public:
     CertificadoDialog(ProviderContainer& container, QWidget* parent = nullptr);
     QString texto() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void _elegirArchivo();
     ProviderContainer& _container;

@@ -197,8 +197,10 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("posScreen"));
     _holder = new QWidget;
     _holder->setObjectName(QStringLiteral("posCuerpo"));
-    _holder->setFocusPolicy(Qt::StrongFocus);
-    // The body takes the focus the navigator gives the screen: F2 and F12 work at once.
+    // Not a Tab stop (nothing shows it has the keys); it takes them when the screen opens, so that
+    // F2 and F12 work at once.
+    _holder->setFocusPolicy(Qt::ClickFocus);
+    // The body takes the focus the navigator gives the screen.
     setFocusProxy(_holder);
     auto* capaHolder = new QVBoxLayout(_holder);
     capaHolder->setContentsMargins(0, 0, 0, 0);
@@ -342,12 +344,16 @@ void PosScreen::_construir(bool compacto)
     capaTotal->addWidget(etiquetaTotal);
     capaTotal->addWidget(_total, 1);
 
-    _cobrar = new BotonCobrar(compacto ? QStringLiteral("Cobrar") : QStringLiteral("Cobrar  (F12)"), compacto ? 56 : 64,
-                              _contenido);
-    connect(_cobrar, &QAbstractButton::clicked, this, [this] {
-        if (_puedeCobrar())
-            sinEsperar(cobrar(), this);
-    });
+    // Made after the payment panel, so that Tab reaches it last, as it reads.
+    auto crearCobrar = [this, compacto] {
+        _cobrar = new BotonCobrar(compacto ? QStringLiteral("Cobrar") : QStringLiteral("Cobrar  (F12)"), compacto ? 56 : 64,
+                                  _contenido);
+        connect(_cobrar, &QAbstractButton::clicked, this, [this] {
+            if (_puedeCobrar())
+                sinEsperar(cobrar(), this);
+        });
+        return _cobrar;
+    };
 
     _bloqueo = new QLabel(QStringLiteral("La tarjeta ya se cobró: el carrito y el cliente quedan fijos hasta registrar "
                                          "la venta, para que se registre lo que se cobró."),
@@ -396,8 +402,9 @@ void PosScreen::_construir(bool compacto)
         QWidget* pago = _panelDePago(desplazablePago);
         qobject_cast<QVBoxLayout*>(pago->layout())->addStretch();
         desplazablePago->setWidget(pago);
+        desplazablePago->setFocusPolicy(Qt::NoFocus);
         capaPanel->addWidget(desplazablePago, 1);
-        capaPanel->addWidget(_cobrar);
+        capaPanel->addWidget(crearCobrar());
         fila->addWidget(panel);
     } else {
         auto* columna = new QVBoxLayout(_contenido);
@@ -422,6 +429,7 @@ void PosScreen::_construir(bool compacto)
         capaInterior->addWidget(_panelDePago(interior));
         capaInterior->addStretch();
         _desplazable->setWidget(interior);
+        _desplazable->setFocusPolicy(Qt::NoFocus);
         columna->addWidget(_desplazable, 1);
 
         _barraInferior = recuadro("posBarraInferior", _contenido);
@@ -429,7 +437,7 @@ void PosScreen::_construir(bool compacto)
         capaBarra->setContentsMargins(16, 10, 16, 12);
         capaBarra->setSpacing(8);
         capaBarra->addWidget(filaTotal);
-        capaBarra->addWidget(_cobrar);
+        capaBarra->addWidget(crearCobrar());
         columna->addWidget(_barraInferior);
     }
     _contenido->show();

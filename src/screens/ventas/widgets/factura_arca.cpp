@@ -7,6 +7,7 @@
 #include "core/widgets/accion_ocupada.h"
 #include "core/widgets/circular_progress.h"
 #include "core/widgets/fila_fluida.h"
+#include "core/widgets/foco_que_sigue.h"
 #include "core/widgets/tono.h"
 #include "providers/arca_providers.h"
 #include "providers/auth_providers.h"
@@ -108,6 +109,9 @@ void FacturaArcaSeccion::setVenta(VentaModel venta)
 
 void FacturaArcaSeccion::_mostrar()
 {
+    // Rebuilt when the sale is read again: the keys stay in the section (an authorised voucher
+    // puts them on its first action).
+    const FocoQueSigue foco(_contenido);
     if (_contenido)
         _contenido->deleteLater();
     _contenido = nullptr;
@@ -129,6 +133,7 @@ void FacturaArcaSeccion::_mostrar()
     setVisible(_contenido != nullptr);
     if (_contenido)
         _columna->addWidget(_contenido);
+    foco.en(_contenido);
 }
 
 QWidget* FacturaArcaSeccion::_tarjeta(const ComprobanteArcaModel& c)
