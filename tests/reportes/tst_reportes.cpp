@@ -487,7 +487,8 @@ private slots:
         f.clic("mesAnteriorButton");
         f.clic("mesAnteriorButton");
         QTRY_COMPARE(f.aviso(), u"No hay empleados cargados"_s);
-        QCOMPARE(f.dias(kComisiones).last(), consulta("2026-02-01", "2026-02-28"));
+        // Quick clicks go out over parallel connections: February was asked, in whatever order.
+        QVERIFY(f.dias(kComisiones).contains(consulta("2026-02-01", "2026-02-28")));
         // The reports keep their own month.
         QCOMPARE(f.s.container.read(reporteMesProvider)->state(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
         // Reopened on the month last chosen, without asking again.
