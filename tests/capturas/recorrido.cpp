@@ -267,8 +267,10 @@ QString pesosParaTeclear(qint64 centavos)
     return QString::number(centavos / 100) + QLatin1Char(',') + QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
 }
 
-// The administrator's day: the register opened, a sale online and one while the server is away,
-// the invoice and a quote on paper, the register closed.
+// The administrator's day, by clicks and typing: the register opened, a cash sale and its invoice
+// on paper, an invoiced sale and a credit note for part of it, a customer's payment, a purchase, a
+// quote sold, a delivery note, a quote on paper, a sale while the server is away and its replay,
+// the register closed.
 void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, MainApp* app, ProviderContainer& container)
 {
     Navigator* nav = app->navigator();
