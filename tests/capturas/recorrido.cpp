@@ -8,11 +8,21 @@
 #include "controllers/auth_controller.h"
 #include "core/navigation/app_section.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/lista_de_filas.h"
 #include "providers/auth_providers.h"
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
 #include "screens/home/home_screen.h"
 #include "screens/caja/caja_screen.h"
+#include "screens/clientes/cliente_detail_screen.h"
+#include "screens/compras/compra_detail_screen.h"
+#include "screens/compras/compra_form_screen.h"
+#include "screens/notas_credito/nota_credito_form_screen.h"
+#include "screens/presupuestos/presupuesto_detail_screen.h"
+#include "screens/presupuestos/presupuesto_form_screen.h"
+#include "screens/remitos/remito_form_screen.h"
+#include "screens/ventas/venta_detail_screen.h"
+#include "screens/ventas/widgets/convertir_en_venta_dialog.h"
 #include "screens/login/login_screen.h"
 #include "screens/presupuestos/presupuesto_pdf.h"
 #include "screens/ventas/factura_pdf.h"
@@ -27,9 +37,11 @@
 #include "support/memory_protected_store.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -151,15 +163,19 @@ bool confirmarMonto(QWidget* app, const char* dialogo, const char* campo, const 
 }
 
 // One sale by keyboard at the counter: code, Enter, F12, the cash, Enter. The result dialog.
-VentaResultadoDialog* vender(MainApp* app, PosScreen* pos, const QString& codigo, const QString& efectivo, const QString& fotoPago = {})
+VentaResultadoDialog* vender(MainApp* app, PosScreen* pos, const QString& codigo, const QString& efectivo, const QString& fotoPago = {},
+                             int unidades = 1)
 {
     auto* buscador = pos->findChild<ArticuloSearchField*>(QStringLiteral("posBuscador"));
     QTest::keyClick(pos->findChild<QWidget*>(QStringLiteral("posCuerpo")), Qt::Key_F2);
-    QTest::keyClicks(buscador->input(), codigo);
-    QTest::keyClick(buscador->input(), Qt::Key_Return);
-    if (!esperar([&] { return pos->totalACobrar() > 0; }, 10000)) {
-        falla(QStringLiteral("el artículo no llegó al carrito"));
-        return nullptr;
+    for (int i = 0; i < unidades; ++i) {
+        const qint64 antes = pos->totalACobrar();
+        QTest::keyClicks(buscador->input(), codigo);
+        QTest::keyClick(buscador->input(), Qt::Key_Return);
+        if (!esperar([&] { return pos->totalACobrar() > antes; }, 10000)) {
+            falla(QStringLiteral("el artículo no llegó al carrito"));
+            return nullptr;
+        }
     }
     QTest::keyClick(buscador->input(), Qt::Key_F12);
     auto* pago = esperarDialogo<EfectivoPagoDialog>(app);
@@ -178,13 +194,83 @@ VentaResultadoDialog* vender(MainApp* app, PosScreen* pos, const QString& codigo
     return resultado;
 }
 
+// The first row of `lista` whose text holds `texto`, clicked as a person would. False when none shows.
+bool elegirFila(QWidget* en, const char* lista, const QString& texto, const QString& que)
+{
+    ListaDeFilas* l = nullptr;
+    int fila = -1;
+    esperar([&] {
+        l = nullptr;
+        for (ListaDeFilas* x : en->findChildren<ListaDeFilas*>(QString::fromLatin1(lista)))
+            if (x->isVisible())
+                l = x;
+        if (!l)
+            return false;
+        for (int i = 0; i < l->model()->rowCount(); ++i)
+            if (l->model()->index(i, 0).data().toString().contains(texto)) {
+                fila = i;
+                return true;
+            }
+        return false;
+    });
+    if (!l || fila < 0) {
+        falla(QStringLiteral("no apareció en la lista ") + que);
+        return false;
+    }
+    const QModelIndex indice = l->model()->index(fila, 0);
+    l->scrollTo(indice);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(indice).center());
+    return true;
+}
+
+// An article typed into a search field by its code and taken with Enter.
+void buscarArticulo(QWidget* en, const char* buscador, const QString& codigo)
+{
+    auto* campo = en->findChild<ArticuloSearchField*>(QString::fromLatin1(buscador));
+    if (!campo) {
+        falla(QStringLiteral("no está el buscador ") + QString::fromLatin1(buscador));
+        return;
+    }
+    campo->input()->setFocus();
+    QTest::keyClicks(campo->input(), codigo);
+    QTest::keyClick(campo->input(), Qt::Key_Return);
+}
+
+// The screen a section opens, pushed as the side menu does.
+template <class S = QWidget>
+S* abrirSeccion(ProviderContainer& container, Navigator* nav, AppSection seccion)
+{
+    QWidget* w = appSectionEntry(seccion).builder(container);
+    nav->push(w);
+    return qobject_cast<S*>(w);
+}
+
+// Waits until the screen on top is not `antes` any more.
+QWidget* esperarOtraPantalla(Navigator* nav, QWidget* antes, const QString& que)
+{
+    if (!esperar([&] { return nav->top() != antes; }, 20000))
+        falla(QStringLiteral("no se pasó de pantalla: ") + que);
+    return nav->top();
+}
+
+// Pops back to `hasta` (the screen under the walk's step).
+void volverA(Navigator* nav, QWidget* hasta)
+{
+    while (nav->top() && nav->top() != hasta) {
+        nav->pop();
+        asentar(150);
+    }
+}
+
 QString pesosParaTeclear(qint64 centavos)
 {
     return QString::number(centavos / 100) + QLatin1Char(',') + QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
 }
 
-// The administrator's day: the register opened, a sale online and one while the server is away,
-// the invoice and a quote on paper, the register closed.
+// The administrator's day, by clicks and typing: the register opened, a cash sale and its invoice
+// on paper, an invoiced sale and a credit note for part of it, a customer's payment, a purchase, a
+// quote sold, a delivery note, a quote on paper, a sale while the server is away and its replay,
+// the register closed.
 void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, MainApp* app, ProviderContainer& container)
 {
     Navigator* nav = app->navigator();
@@ -224,6 +310,230 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
     }
     nav->pop();
 
+    // An invoiced sale of two units: the electronic invoice is on at the counter.
+    pos = qobject_cast<PosScreen*>(appSectionEntry(AppSection::nuevaVenta).builder(container));
+    nav->push(pos);
+    app->activateWindow();
+    (void)QTest::qWaitForWindowActive(app);
+    std::optional<qint64> numeroFacturada;
+    if (auto* factura = pos->findChild<QCheckBox*>(QStringLiteral("posFactura")); !factura || !factura->isVisible())
+        falla(QStringLiteral("no se ofrece la factura electrónica en el mostrador"));
+    else if (!factura->isChecked())
+        factura->click();
+    const QString efectivoDoble = pesosParaTeclear(articulo.at("precio_vigente").get<qint64>() * 2);
+    if (VentaResultadoDialog* r = vender(app, pos, codigo, efectivoDoble, {}, 2)) {
+        foto(r, QStringLiteral("dia_venta_facturada"));
+        auto* linea = r->findChild<QLabel*>(QStringLiteral("resultadoFactura"));
+        if (!linea || !linea->text().contains(QStringLiteral("CAE")))
+            falla(QStringLiteral("la venta facturada no muestra su CAE"));
+        numeroFacturada = r->venta().numero;
+        QTest::keyClick(r, Qt::Key_Escape);
+        esperar([&] { return !dialogoVisible<VentaResultadoDialog>(app); }, 5000);
+    }
+    nav->pop();
+
+    // A credit note for one of the two units, from the sale's page in the sales section.
+    QWidget* base = nav->top();
+    if (numeroFacturada) {
+        // The section keeps what it showed on the first visit: the cashier refreshes it.
+        QWidget* lista = abrirSeccion(container, nav, AppSection::ventas);
+        if (QAbstractButton* actualizar = boton(lista, "actualizarButton"))
+            actualizar->click();
+        if (elegirFila(lista, "ventasLista", QStringLiteral("Venta #") + QString::number(*numeroFacturada) + QStringLiteral(" "),
+                       QStringLiteral("la venta facturada"))) {
+            auto* detalle = qobject_cast<VentaDetailScreen*>(esperarOtraPantalla(nav, lista, QStringLiteral("detalle de venta")));
+            if (!detalle) {
+                falla(QStringLiteral("no se abrió el detalle de la venta"));
+            } else {
+                foto(app, QStringLiteral("dia_venta_detalle"));
+                if (QAbstractButton* nc = boton(detalle, "notaCreditoButton")) {
+                    nc->click();
+                    auto* form = qobject_cast<NotaCreditoFormScreen*>(esperarOtraPantalla(nav, detalle, QStringLiteral("nota de crédito")));
+                    if (!form) {
+                        falla(QStringLiteral("no se abrió la nota de crédito"));
+                    } else {
+                        if (QAbstractButton* mas = boton(form, "masButton"))
+                            mas->click();
+                        QTest::keyClicks(form->findChild<AppTextField*>(QStringLiteral("motivoField"))->lineEdit(),
+                                         QStringLiteral("Vino fallado"));
+                        foto(app, QStringLiteral("dia_nota_credito_form"));
+                        if (QAbstractButton* generar = boton(form, "generarButton"))
+                            generar->click();
+                        if (esperarOtraPantalla(nav, form, QStringLiteral("nota de crédito generada")) != detalle)
+                            falla(QStringLiteral("la nota de crédito no volvió a la venta"));
+                        else if (!esperar([&] { return detalle->findChild<QWidget*>(QStringLiteral("notaDeLaVenta")) != nullptr; }))
+                            falla(QStringLiteral("la venta no muestra su nota de crédito"));
+                        foto(app, QStringLiteral("dia_nota_credito_hecha"));
+                    }
+                }
+            }
+        }
+        volverA(nav, base);
+    }
+
+    // A customer pays part of what they owe on their current account.
+    {
+        QWidget* lista = abrirSeccion(container, nav, AppSection::clientes);
+        if (elegirFila(lista, "clientesLista", QStringLiteral("Ana Gómez"), QStringLiteral("el cliente"))) {
+            QWidget* detalle = esperarOtraPantalla(nav, lista, QStringLiteral("detalle del cliente"));
+            foto(app, QStringLiteral("dia_cliente_detalle"));
+            if (QAbstractButton* pagar = boton(detalle, "clienteRegistrarPago")) {
+                pagar->click();
+                if (QDialog* d = dialogoLlamado(app, "pagoCtaCteDialog")) {
+                    QTest::keyClicks(d->findChild<AppTextField*>(QStringLiteral("pagoMonto"))->lineEdit(), QStringLiteral("5000"));
+                    QTest::keyClicks(d->findChild<AppTextField*>(QStringLiteral("pagoNota"))->lineEdit(), QStringLiteral("Entrega a cuenta"));
+                    foto(d, QStringLiteral("dia_cliente_pago"));
+                    if (QAbstractButton* registrar = boton(d, "registrarButton"))
+                        registrar->click();
+                    if (!esperar([&] { return !d->isVisible(); }))
+                        falla(QStringLiteral("el pago del cliente no se registró"));
+                    foto(app, QStringLiteral("dia_cliente_pago_registrado"));
+                } else {
+                    falla(QStringLiteral("no se abrió el pago del cliente"));
+                }
+            }
+        }
+        volverA(nav, base);
+    }
+
+    // A purchase from a supplier: the supplier picked, one line, saved, and its page.
+    {
+        QWidget* lista = abrirSeccion(container, nav, AppSection::compras);
+        if (QAbstractButton* nueva = boton(lista, "nuevaCompraButton")) {
+            nueva->click();
+            auto* form = qobject_cast<CompraFormScreen*>(esperarOtraPantalla(nav, lista, QStringLiteral("nueva compra")));
+            if (!form) {
+                falla(QStringLiteral("no se abrió el formulario de compra"));
+            } else {
+                if (QAbstractButton* elegir = boton(form, "proveedorSelectorButton"))
+                    elegir->click();
+                if (QDialog* d = dialogoLlamado(app, "proveedorBuscadorDialog")) {
+                    QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("proveedorBuscarInput")), QStringLiteral("Distri"));
+                    auto* resultados = d->findChild<QListView*>(QStringLiteral("proveedorBuscarResultados"));
+                    if (esperar([&] { return resultados->isVisible() && resultados->model()->rowCount() > 0; })) {
+                        foto(d, QStringLiteral("dia_compra_proveedor"));
+                        const QModelIndex primero = resultados->model()->index(0, 0);
+                        QTest::mouseClick(resultados->viewport(), Qt::LeftButton, {}, resultados->visualRect(primero).center());
+                    } else {
+                        falla(QStringLiteral("no se encontró el proveedor"));
+                    }
+                    esperar([&] { return !d->isVisible(); }, 5000);
+                } else {
+                    falla(QStringLiteral("no se abrió el buscador de proveedores"));
+                }
+                buscarArticulo(form, "compraBuscador", codigo);
+                if (QDialog* d = dialogoLlamado(app, "compraItemDialog")) {
+                    QLineEdit* cantidad = d->findChild<AppTextField*>(QStringLiteral("cantidadField"))->lineEdit();
+                    cantidad->selectAll();
+                    QTest::keyClicks(cantidad, QStringLiteral("12"));
+                    foto(d, QStringLiteral("dia_compra_linea"));
+                    if (QAbstractButton* agregar = boton(d, "agregarButton"))
+                        agregar->click();
+                } else {
+                    falla(QStringLiteral("no se abrió la línea de compra"));
+                }
+                if (!esperar([&] { return form->findChild<QWidget*>(QStringLiteral("lineaDeCompra")) != nullptr; }))
+                    falla(QStringLiteral("la línea no llegó a la compra"));
+                foto(app, QStringLiteral("dia_compra_form"));
+                if (QAbstractButton* registrar = boton(form, "registrarCompraButton"))
+                    registrar->click();
+                if (esperarOtraPantalla(nav, form, QStringLiteral("compra registrada")) != lista)
+                    falla(QStringLiteral("la compra no volvió a la lista"));
+                foto(app, QStringLiteral("dia_compras"));
+                if (elegirFila(lista, "comprasLista", QStringLiteral("Distribuidora"), QStringLiteral("la compra"))) {
+                    if (!qobject_cast<CompraDetailScreen*>(esperarOtraPantalla(nav, lista, QStringLiteral("detalle de compra"))))
+                        falla(QStringLiteral("no se abrió el detalle de la compra"));
+                    foto(app, QStringLiteral("dia_compra_detalle"));
+                }
+            }
+        }
+        volverA(nav, base);
+    }
+
+    // A quote made in its form, then sold from its page.
+    {
+        QWidget* lista = abrirSeccion(container, nav, AppSection::presupuestos);
+        if (QAbstractButton* nuevo = boton(lista, "nuevoPresupuestoButton")) {
+            nuevo->click();
+            auto* form = qobject_cast<PresupuestoFormScreen*>(esperarOtraPantalla(nav, lista, QStringLiteral("nuevo presupuesto")));
+            if (!form) {
+                falla(QStringLiteral("no se abrió el formulario de presupuesto"));
+            } else {
+                buscarArticulo(form, "presupuestoBuscador", codigo);
+                if (QDialog* d = dialogoLlamado(app, "lineaPresupuestoDialog")) {
+                    QLineEdit* cantidad = d->findChild<AppTextField*>(QStringLiteral("cantidadField"))->lineEdit();
+                    cantidad->selectAll();
+                    QTest::keyClicks(cantidad, QStringLiteral("3"));
+                    if (QAbstractButton* listo = boton(d, "confirmarLineaButton"))
+                        listo->click();
+                } else {
+                    falla(QStringLiteral("no se abrió la línea del presupuesto"));
+                }
+                foto(app, QStringLiteral("dia_presupuesto_form"));
+                if (QAbstractButton* guardar = boton(form, "guardarPresupuestoButton"))
+                    guardar->click();
+                esperar([&] { return qobject_cast<PresupuestoDetailScreen*>(nav->top()) != nullptr; }, 20000);
+                auto* detalle = qobject_cast<PresupuestoDetailScreen*>(nav->top());
+                if (!detalle) {
+                    falla(QStringLiteral("el presupuesto guardado no abrió su página"));
+                } else {
+                    foto(app, QStringLiteral("dia_presupuesto_detalle"));
+                    if (QAbstractButton* convertir = boton(detalle, "convertirButton")) {
+                        convertir->click();
+                        if (QDialog* d = dialogoLlamado(app, "convertirPresupuestoDialog")) {
+                            foto(d, QStringLiteral("dia_presupuesto_convertir"));
+                            if (QAbstractButton* confirmar = boton(d, "confirmarButton"))
+                                confirmar->click();
+                            if (!esperar([&] { return qobject_cast<VentaDetailScreen*>(nav->top()) != nullptr; }, 20000))
+                                falla(QStringLiteral("el presupuesto no se convirtió en venta"));
+                            foto(app, QStringLiteral("dia_presupuesto_vendido"));
+                        } else {
+                            falla(QStringLiteral("no se abrió la conversión en venta"));
+                        }
+                    }
+                }
+            }
+        }
+        volverA(nav, base);
+    }
+
+    // A delivery note made in its form.
+    {
+        QWidget* lista = abrirSeccion(container, nav, AppSection::remitos);
+        if (QAbstractButton* nuevo = boton(lista, "nuevoRemitoButton")) {
+            nuevo->click();
+            auto* form = qobject_cast<RemitoFormScreen*>(esperarOtraPantalla(nav, lista, QStringLiteral("nuevo remito")));
+            if (!form) {
+                falla(QStringLiteral("no se abrió el formulario de remito"));
+            } else {
+                buscarArticulo(form, "remitoBuscador", codigo);
+                if (QDialog* d = dialogoLlamado(app, "itemCantidadDialog")) {
+                    QLineEdit* cantidad = d->findChild<AppTextField*>(QStringLiteral("cantidadField"))->lineEdit();
+                    cantidad->selectAll();
+                    QTest::keyClicks(cantidad, QStringLiteral("4"));
+                    if (QAbstractButton* agregar = boton(d, "agregarButton"))
+                        agregar->click();
+                } else {
+                    falla(QStringLiteral("no se abrió la cantidad del remito"));
+                }
+                foto(app, QStringLiteral("dia_remito_form"));
+                if (QAbstractButton* generar = boton(form, "generarRemitoButton"))
+                    generar->click();
+                if (QDialog* d = dialogoLlamado(app, "confirmarRemitoDialog")) {
+                    foto(d, QStringLiteral("dia_remito_confirmar"));
+                    if (QAbstractButton* confirmar = boton(d, "confirmarButton"))
+                        confirmar->click();
+                } else {
+                    falla(QStringLiteral("no se pidió confirmar el remito"));
+                }
+                if (esperarOtraPantalla(nav, form, QStringLiteral("remito generado")) != lista)
+                    falla(QStringLiteral("el remito no volvió a la lista"));
+                foto(app, QStringLiteral("dia_remitos"));
+            }
+        }
+        volverA(nav, base);
+    }
+
     // A quote on paper.
     lector = api->cliente();
     DevApiProceso::ingresar(*lector);
@@ -240,9 +550,63 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
         falla(QStringLiteral("presupuesto: ") + QString::fromUtf8(e.what()));
     }
 
-    // The register closed, with what the drawer holds.
+    // The server goes away for a sale: it is kept on this machine and sent once the server is back.
+    pos = qobject_cast<PosScreen*>(appSectionEntry(AppSection::nuevaVenta).builder(container));
+    nav->push(pos);
+    app->activateWindow();
+    (void)QTest::qWaitForWindowActive(app);
+    const QString puerto = QString::number(api->base.port());
+    api.reset();
+    QString ventaSinConexion;
+    if (VentaResultadoDialog* r = vender(app, pos, codigo, efectivo)) {
+        foto(r, QStringLiteral("dialogo_venta_sin_conexion"));
+        if (!r->venta().offline)
+            falla(QStringLiteral("la venta sin servidor no quedó guardada en la máquina"));
+        ventaSinConexion = r->venta().id;
+        QTest::keyClick(r, Qt::Key_Escape);
+    }
+    api = std::make_unique<DevApiProceso>();
+    const QString fallo = api->iniciar(argumentos + QStringList{QStringLiteral("--port"), puerto});
+    if (!fallo.isEmpty())
+        falla(fallo);
+    nav->pop();
+    // Nothing tells the application the server is back: its periodic run sends the sale.
+    if (!ventaSinConexion.isEmpty()) {
+        lector = api->cliente();
+        DevApiProceso::ingresar(*lector);
+        const bool enviada = esperar(
+            [&] {
+                try {
+                    return await(lector->get(QStringLiteral("/ventas/") + ventaSinConexion)).data.is_object();
+                } catch (...) {
+                    return false;
+                }
+            },
+            150000);
+        if (!enviada)
+            falla(QStringLiteral("la venta sin conexión no se envió al volver el servidor"));
+        QWidget* lista = abrirSeccion(container, nav, AppSection::ventas);
+        if (QAbstractButton* actualizar = boton(lista, "actualizarButton"))
+            actualizar->click();
+        foto(app, QStringLiteral("dia_venta_sincronizada"));
+        volverA(nav, base);
+    }
+
+    // The register closed last, with what the drawer holds. The restarted stand-in began its day
+    // afresh, so its register is opened again first.
     caja = new CajaScreen(container);
     nav->push(caja);
+    if (esperar([&] {
+            auto* abrir = caja->findChild<QAbstractButton*>(QStringLiteral("abrirCajaButton"));
+            auto* cerrar = caja->findChild<QAbstractButton*>(QStringLiteral("cerrarCajaButton"));
+            return (abrir && abrir->isVisible()) || (cerrar && cerrar->isVisible());
+        })) {
+        auto* abrir = caja->findChild<QAbstractButton*>(QStringLiteral("abrirCajaButton"));
+        if (abrir && abrir->isVisible() && abrir->isEnabled()) {
+            abrir->click();
+            confirmarMonto(app, "abrirCajaDialog", "aperturaMonto", QStringLiteral("20000"), QStringLiteral("dia_abrir_caja_otra_vez"));
+        }
+    }
     if (QAbstractButton* cerrar = boton(caja, "cerrarCajaButton")) {
         cerrar->click();
         if (confirmarMonto(app, "cerrarCajaDialog", "cierreMonto", QStringLiteral("20000"), QStringLiteral("dialogo_cerrar_caja"))) {
@@ -253,25 +617,6 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
             foto(app, QStringLiteral("admin_caja_cerrada"));
         }
     }
-    nav->pop();
-
-    // Last, the server goes away for a sale: it is kept on this machine (the restarted stand-in
-    // starts its day afresh, so this comes after everything the server must remember).
-    pos = qobject_cast<PosScreen*>(appSectionEntry(AppSection::nuevaVenta).builder(container));
-    nav->push(pos);
-    app->activateWindow();
-    (void)QTest::qWaitForWindowActive(app);
-    const QString puerto = QString::number(api->base.port());
-    api.reset();
-    if (VentaResultadoDialog* r = vender(app, pos, codigo, efectivo)) {
-        foto(r, QStringLiteral("dialogo_venta_sin_conexion"));
-        QTest::keyClick(r, Qt::Key_Escape);
-    }
-    api = std::make_unique<DevApiProceso>();
-    const QString fallo = api->iniciar(argumentos + QStringList{QStringLiteral("--port"), puerto});
-    if (!fallo.isEmpty())
-        falla(fallo);
-
     nav->pop();
 }
 
@@ -341,6 +686,8 @@ void recorrer(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos
 
 int main(int argc, char* argv[])
 {
+    // The shop's own clock, so the dates of the pages read like the clock in the top bar.
+    qputenv("TZ", "America/Argentina/Buenos_Aires");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordavio"));
     QApplication::setOrganizationName(QStringLiteral("Ordavio"));

@@ -86,6 +86,9 @@ private slots:
         QCOMPARE(*venta.descuento, *editado.descuento);
         QCOMPARE(venta.total, editado.total);
         QCOMPARE(venta.clienteNombre, editado.clienteNombre);
+        // Sold by whoever converted it: the reports and commissions count it for them.
+        QCOMPARE(venta.vendedorNombre, u"Ana Administradora"_s);
+        QCOMPARE(json::str(await(client->get(u"/ventas/"_s + venta.id)).data.at("vendedor").at("id")), u"u-1"_s);
         QVERIFY(await(repo.ver(creado.id)).estaConvertido());
         // A real sale: the sales section reads it and lists it.
         VentasApiService ventas(client);

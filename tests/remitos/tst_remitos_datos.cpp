@@ -288,6 +288,9 @@ private slots:
         const VentaModel venta = await(repo.convertirAVenta(segundo.id, u"tarjeta"_s));
         QCOMPARE(venta.total, precio);
         QCOMPARE(venta.formaPago, u"tarjeta"_s);
+        // Sold by whoever converted it: the reports and commissions count it for them.
+        QCOMPARE(venta.vendedorNombre, u"Ana Administradora"_s);
+        QCOMPARE(json::str(await(client->get(u"/ventas/"_s + venta.id)).data.at("vendedor").at("id")), u"u-1"_s);
         QCOMPARE(stock(), antes - 1);
         QCOMPARE(await(client->get(u"/ventas/"_s + venta.id)).data.at("total").get<qint64>(), precio);
         QVERIFY(await(repo.ver(segundo.id)).estaConvertido());
