@@ -3,6 +3,7 @@
 # Any report fails the run. Not part of CI: it takes several times longer than scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+RAIZ="$PWD"
 bash scripts/install_deps.sh
 BUILD_DIR="${BUILD_DIR:-build-sanitize}"
 FLAGS="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
@@ -13,7 +14,7 @@ cmake --build "$BUILD_DIR"
 cd "$BUILD_DIR"
 # Leaks inside Qt's and the system's own libraries (fontconfig, dbus) at exit are not ours.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
-export LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$RAIZ/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 estado=0
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@" || estado=$?
