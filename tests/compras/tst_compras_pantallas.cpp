@@ -22,6 +22,9 @@
 
 #include <QCheckBox>
 #include <QListView>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QSignalSpy>
 
 namespace {
 const QStringList kTodos{u"ingresar_compras"_s, u"ingresar_devoluciones"_s};
@@ -32,6 +35,15 @@ Json articuloJson(const char* id, const char* descripcion, qint64 costo)
 }
 const Json kYerba = articuloJson("art-1", "Yerba mate suave 1 kg", 250);
 const Json kAzucar = articuloJson("art-2", "Azúcar 1 kg", 120000);
+
+// A style under which a single click also activates a row.
+class UnClicActiva : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
+    {
+        return hint == SH_ItemView_ActivateItemOnSingleClick ? 1 : QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
 
 struct Compras : VentasPantalla {
     explicit Compras(const QStringList& permisos = kTodos, QSize tamano = {1280, 800}) : VentasPantalla(permisos, tamano) {}
@@ -546,6 +558,47 @@ private slots:
         QTRY_COMPARE(f.form()->lineas().size(), 1);
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() == f.filas().value(0));
         QCOMPARE(f.form()->lineas().at(0).articulo.id, u"art-2"_s);
+    }
+
+    // A supplier is chosen once, by a click (also where a single click activates the row, as on
+    // some desktops) or from the search box with Down, Down and Enter.
+    void proveedorElegidoUnaVez_data()
+    {
+        QTest::addColumn<bool>("teclado");
+        QTest::newRow("clic") << false;
+        QTest::newRow("teclado") << true;
+    }
+    void proveedorElegidoUnaVez()
+    {
+        QFETCH(bool, teclado);
+        UnClicActiva estilo;
+        Compras f;
+        f.s.server.on("GET", u"/proveedores"_s,
+                      FakeAnswer::json(paginaDe(Json::array({proveedorJson("p1", "Distribuidora del Sur"), proveedorJson("p2", "Mayorista Sur")}))));
+        QStringList elegidos;
+        auto* d = new ProveedorBuscadorDialog(f.s.container, [&elegidos](const ProveedorModel& p) { elegidos << p.id; }, f.app.get());
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->setDebounce(std::chrono::milliseconds(0));
+        auto* lista = d->findChild<QListView*>(u"proveedorBuscarResultados"_s);
+        lista->setStyle(&estilo);
+        d->open();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        auto* input = d->findChild<QLineEdit*>(u"proveedorBuscarInput"_s);
+        QTest::keyClicks(input, u"Sur"_s);
+        QTRY_COMPARE(d->resultados().size(), 2);
+        const QPointer<QDialog> abierto(d);
+        if (teclado) {
+            QTest::keyClick(input, Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget(), lista);
+            QTest::keyClick(lista, Qt::Key_Down);
+            enterEnElFoco();
+        } else {
+            QSignalSpy activada(lista, &QAbstractItemView::activated);
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(1, 0)).center());
+            QCOMPARE(activada.size(), 1); // the click both clicks and activates the row
+        }
+        QCOMPARE(elegidos, QStringList{u"p2"_s});
+        QTRY_VERIFY(!abierto);
     }
 
     // Erasing the text within the pause sends nothing; a search without a match shows the hint.

@@ -164,6 +164,40 @@ private slots:
         QCOMPARE(await(api.repo->listarCobros(u"aprobado"_s, 1, true)).data.size(), registrado == u"aprobado" ? 1 : 0);
     }
 
+    // The sales figures count the approved charges that no sale records ("Point sin venta"), in
+    // every period; a rejected charge never counts, and a sale that records a charge takes it out.
+    void pointSinVentaEnLasCifras()
+    {
+        Api api;
+        INICIAR(api, {u"--mp-conectada"_s});
+        const QString terminal = await(api.repo->listarDispositivos()).first().id;
+        const auto cobrar = [&](qint64 monto, int consultas) {
+            const QString id = await(api.repo->crearCobro(terminal, monto));
+            api.consultar(id, consultas);
+            return id;
+        };
+        const QString vendido = cobrar(150000, 4);
+        cobrar(150001, 3); // rejected
+        cobrar(200000, 4);
+        using Cifras = QList<QPair<qint64, qint64>>; // per period: amount and count
+        const auto sinRegistrar = [&] {
+            const Json e = await(api.client->get(u"/ventas/estadisticas"_s)).data;
+            Cifras r;
+            for (const char* periodo : {"hoy", "semana", "mes", "anio"})
+                r << qMakePair(e.at(periodo).at("mercado_pago_sin_registrar").get<qint64>(),
+                               e.at(periodo).at("mercado_pago_sin_registrar_cantidad").get<qint64>());
+            return r;
+        };
+        QCOMPARE(sinRegistrar(), Cifras(4, qMakePair(qint64(350000), qint64(2))));
+
+        const Json venta{{"id", "v-point"}, {"tipo_comprobante", "X"}, {"forma_pago", "tarjeta"}, {"device_id", "disp-1"},
+                         {"mp_order_id", vendido.toStdString()},
+                         {"items", Json::array({Json{{"articulo_id", "art-1"}, {"cantidad", 1}}})}};
+        await(api.client->post(u"/ventas"_s, venta));
+        QCOMPARE(sinRegistrar(), Cifras(4, qMakePair(qint64(200000), qint64(1))));
+        QCOMPARE(await(api.repo->listarCobros(std::nullopt, 1, true)).data.size(), 1);
+    }
+
     // The dialog through the real stand-in: one terminal, approved at the fourth poll.
     void dialogoDeCobro()
     {

@@ -481,8 +481,8 @@ private slots:
         QVERIFY(p.carrito()->state().isEmpty());
     }
 
-    // The fiscal printer's ticket: offered to a user with a model; every model says it is not
-    // supported yet, with the model's name; without a port nothing happens.
+    // The fiscal printer's ticket: offered only when the shop stored both a model and a port, and
+    // then a click always answers; every model says it is not supported yet, with its name.
     void ticketFiscal_data()
     {
         QTest::addColumn<QString>("tenant");
@@ -494,7 +494,10 @@ private slots:
                                          << true << u"Todavía no hay soporte para imprimir en Epson TM-T900FA (impresora)"_s + fin;
         QTest::newRow("modelo desconocido") << uR"({"impresora_fiscal_marca":"nueva_x1","impresora_fiscal_puerto":"COM3"})"_s
                                             << true << u"Todavía no hay soporte para imprimir en nueva_x1"_s + fin;
-        QTest::newRow("sin puerto") << uR"({"impresora_fiscal_marca":"epson_tm_t900fa"})"_s << true << QString();
+        QTest::newRow("sin puerto") << uR"({"impresora_fiscal_marca":"epson_tm_t900fa"})"_s << false << QString();
+        QTest::newRow("puerto vacío") << uR"({"impresora_fiscal_marca":"epson_tm_t900fa","impresora_fiscal_puerto":""})"_s
+                                      << false << QString();
+        QTest::newRow("puerto sin modelo") << uR"({"impresora_fiscal_puerto":"COM3"})"_s << false << QString();
     }
     void ticketFiscal()
     {
@@ -513,12 +516,7 @@ private slots:
         if (!fiscal)
             return;
         fiscal->click();
-        if (aviso.isEmpty()) {
-            QTest::qWait(0);
-            QVERIFY(p.snack().isEmpty());
-        } else {
-            QTRY_COMPARE(p.snack(), aviso);
-        }
+        QTRY_COMPARE(p.snack(), aviso);
         QVERIFY(r->isVisible());
     }
 

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTimeZone>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -377,6 +378,29 @@ private slots:
                 QCOMPARE(c.right(), bar->width() - 16 - 1);
             }
         }
+    }
+
+    // The state reaches the keyboard: Tab stops on the dot (just before the bell), which then shows
+    // its tooltip and carries it as its name, and looks just as before; leaving hides the tooltip.
+    void indicatorReachedByKeyboard()
+    {
+        Barra b;
+        QVERIFY(b.ingresarComo(UiSesion::usuario({QStringLiteral("admin_comercio")}, {})));
+        QVERIFY(b.abrir(new HomeScreen(b.container), 1280, 800));
+        QVERIFY(QTest::qWaitForWindowActive(b.app.get()));
+        SyncStatusIndicator* indicator = b.bar()->syncIndicator();
+        QTRY_COMPARE(indicator->toolTip(), QStringLiteral("Sincronizado"));
+        const QImage antes = indicator->grab().toImage();
+        QWidget* bell = b.bar()->findChild<QWidget*>(QStringLiteral("notificacionesBoton"));
+        bell->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bell, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), indicator);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Sincronizado"));
+        QCOMPARE(indicator->accessibleName(), QStringLiteral("Sincronizado"));
+        QCOMPARE(indicator->grab().toImage(), antes);
+        QTest::keyClick(indicator, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bell);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     // Signed out the bar still shows the clock and the indicator, without the rule before the user.

@@ -92,8 +92,8 @@ int main(int argc, char* argv[])
     QHttpServer server;
     registerAuthRoutes(server, shop, {quint16(listenerPort)});
     registerGatesRoutes(server, *gates);
-    CobrosPointEsperando cobrosPoint; // set by the Mercado Pago routes below
-    registerNotificacionesRoutes(server, negocios, shop, cobrosPoint);
+    CobrosPoint cobrosPoint; // set by the Mercado Pago routes below
+    registerNotificacionesRoutes(server, negocios, shop, cobrosPoint.esperando);
     registerImagenesRoutes(server);
     registerArticulosListadoRoutes(server, negocios);
     registerCatalogRoutes(server, negocios);
@@ -101,7 +101,7 @@ int main(int argc, char* argv[])
     registerSyncRoutes(server, negocios);
     registerCajaRoutes(server, negocios);
     registerDispositivosRoutes(server, negocios, shop);
-    registerVentasSeccionRoutes(server, negocios);
+    registerVentasSeccionRoutes(server, negocios, cobrosPoint.sinVenta);
     registerVentasRoutes(server, negocios);
     registerPresupuestosRoutes(server, negocios);
     registerRemitosRoutes(server, negocios);

@@ -170,6 +170,16 @@ void registrarFin(Cuenta& cuenta, const Intento& i)
     }
 }
 
+// The sale that records the charge of this intent, if any.
+const Registro* ventaDe(const Negocio& n, const QString& intento)
+{
+    const Registro* venta = nullptr;
+    for (const Registro& v : n.ventas)
+        if (v.datos.value("mp_order_id", Json()) == Json(intento.toStdString()))
+            venta = &v;
+    return venta;
+}
+
 Json intentoJson(const Intento& i)
 {
     return Json{{"id", i.id.toStdString()}, {"device_id", i.terminal.toStdString()}, {"monto", i.monto}, {"status", i.status.toStdString()}};
@@ -216,8 +226,7 @@ std::optional<MercadoPagoRoutesConfig> MercadoPagoRoutesConfig::fromParser(const
     return c;
 }
 
-std::function<qint64(const QString& tenantId)> registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& negocios,
-                                                                         MercadoPagoRoutesConfig config)
+CobrosPoint registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& negocios, MercadoPagoRoutesConfig config)
 {
     auto estado = std::make_shared<Estado>();
     estado->config = config;
@@ -354,10 +363,7 @@ std::function<qint64(const QString& tenantId)> registerMercadoPagoRoutes(QHttpSe
                      Json todos = Json::array();
                      // Newest first.
                      for (auto it = c.cobros.crbegin(); it != c.cobros.crend(); ++it) {
-                         const Registro* venta = nullptr;
-                         for (const Registro& v : std::as_const(n->ventas))
-                             if (v.datos.value("mp_order_id", Json()) == Json(it->intento.toStdString()))
-                                 venta = &v;
+                         const Registro* venta = ventaDe(*n, it->intento);
                          if ((!filtro.isEmpty() && it->estado != filtro) ||
                              (sinVenta && (venta || it->estado != QLatin1String("aprobado"))))
                              continue;
@@ -385,9 +391,21 @@ std::function<qint64(const QString& tenantId)> registerMercadoPagoRoutes(QHttpSe
                                             {"per_page", kPorPagina},
                                             {"total", total}});
                  });
-    return [estado](const QString& tenantId) {
+    const auto esperando = [estado](const QString& tenantId) {
         const Cuenta& c = estado->de(tenantId);
         return qint64(std::count_if(c.cobros.begin(), c.cobros.end(),
                                     [](const CobroRegistrado& r) { return r.estado == QLatin1String("esperando"); }));
     };
+    const auto sinVenta = [&shop, estado, &negocios](const QHttpServerRequest& request) {
+        QList<CobroPointSinVenta> r;
+        const auto sesion = shop.session(request);
+        const Negocio* n = negocios.de(request);
+        if (!sesion || !n)
+            return r;
+        for (const CobroRegistrado& cobro : std::as_const(estado->de(sesion->tenantId).cobros))
+            if (cobro.estado == QLatin1String("aprobado") && !ventaDe(*n, cobro.intento))
+                r.append({cobro.monto, cobro.creado});
+        return r;
+    };
+    return {esperando, sinVenta};
 }

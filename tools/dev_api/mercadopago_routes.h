@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "negocio.h"
+#include "notificaciones_routes.h"
+#include "ventas_seccion_routes.h"
 
 #include <QCommandLineOption>
 #include <QList>
@@ -27,5 +29,11 @@ struct MercadoPagoRoutesConfig {
     static std::optional<MercadoPagoRoutesConfig> fromParser(const QCommandLineParser& parser, QString& error);
 };
 
-// Everything under /api/tenant/mercadopago. Gives how many charges of a business wait at its terminal.
-std::function<qint64(const QString& tenantId)> registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& negocios, MercadoPagoRoutesConfig config);
+// What the other routes read of a business's Point charges.
+struct CobrosPoint {
+    CobrosPointEsperando esperando; // still waiting at the terminal
+    CobrosPointSinVenta sinVenta;   // approved, and no sale records them
+};
+
+// Everything under /api/tenant/mercadopago.
+CobrosPoint registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negocios& negocios, MercadoPagoRoutesConfig config);

@@ -29,7 +29,7 @@ void porVentaDesde(const Negocio& n, const QDate& desde, F f)
             f(v);
 }
 
-Json resumenDesde(const Negocio& n, const QDate& desde)
+Json resumenDesde(const Negocio& n, const QDate& desde, const QList<CobroPointSinVenta>& sinVenta)
 {
     qint64 total = 0, cantidad = 0;
     std::map<std::string, qint64> porForma;
@@ -43,6 +43,13 @@ Json resumenDesde(const Negocio& n, const QDate& desde)
             forma = v.datos.value("mp_order_id", Json()).is_string() ? "mercado_pago" : "mercado_pago_directo";
         porForma[forma] += monto;
     });
+    // Cards charged on a Point terminal while no sale was registered for them.
+    qint64 sinRegistrar = 0, sinRegistrarCantidad = 0;
+    for (const CobroPointSinVenta& cobro : sinVenta)
+        if (cobro.creado.toLocalTime().date() >= desde) {
+            sinRegistrar += cobro.monto;
+            ++sinRegistrarCantidad;
+        }
     return Json{{"total", total},
                 {"cantidad", cantidad},
                 {"efectivo", porForma["efectivo"]},
@@ -51,8 +58,8 @@ Json resumenDesde(const Negocio& n, const QDate& desde)
                 {"transferencia", porForma["transferencia"]},
                 {"mercado_pago_directo", porForma["mercado_pago_directo"]},
                 {"mercado_pago", porForma["mercado_pago"]},
-                {"mercado_pago_sin_registrar", 0},
-                {"mercado_pago_sin_registrar_cantidad", 0}};
+                {"mercado_pago_sin_registrar", sinRegistrar},
+                {"mercado_pago_sin_registrar_cantidad", sinRegistrarCantidad}};
 }
 
 // Units of each line of the sale already returned by its credit notes.
@@ -133,14 +140,15 @@ QHttpServerResponse crearNota(Negocio& n, const QString& ventaId, const Json& bo
 
 } // namespace
 
-void registerVentasSeccionRoutes(QHttpServer& server, Negocios& negocios)
+void registerVentasSeccionRoutes(QHttpServer& server, Negocios& negocios, const CobrosPointSinVenta& sinVenta)
 {
-    server.route("/api/ventas/estadisticas", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest&) {
+    server.route("/api/ventas/estadisticas", Method::Get, negocios.conNegocio([&sinVenta](Negocio& n, const QHttpServerRequest& request) {
         const QDate hoy = QDate::currentDate();
-        return http::json(Json{{"hoy", resumenDesde(n, hoy)},
-                               {"semana", resumenDesde(n, hoy.addDays(1 - hoy.dayOfWeek()))},
-                               {"mes", resumenDesde(n, QDate(hoy.year(), hoy.month(), 1))},
-                               {"anio", resumenDesde(n, QDate(hoy.year(), 1, 1))}});
+        const QList<CobroPointSinVenta> cobros = sinVenta ? sinVenta(request) : QList<CobroPointSinVenta>();
+        return http::json(Json{{"hoy", resumenDesde(n, hoy, cobros)},
+                               {"semana", resumenDesde(n, hoy.addDays(1 - hoy.dayOfWeek()), cobros)},
+                               {"mes", resumenDesde(n, QDate(hoy.year(), hoy.month(), 1), cobros)},
+                               {"anio", resumenDesde(n, QDate(hoy.year(), 1, 1), cobros)}});
     }));
     server.route("/api/ventas/estadisticas-mensuales", Method::Get,
                  negocios.conNegocio([](Negocio& n, const QHttpServerRequest&) {

@@ -1,6 +1,7 @@
 #include "core/widgets/lista_de_filas.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -107,4 +108,29 @@ void pintarFondoDeFila(QPainter& p, const QStyleOptionViewItem& option, const QM
         p.drawLine(r.left() + 16, r.bottom(), r.right() - 16, r.bottom());
     }
     p.restore();
+}
+
+QSize FilaDeDosLineasDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    return {0, index.data().toString().contains(QLatin1Char('\n')) ? 58 : 44};
+}
+
+void FilaDeDosLineasDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    pintarFondoDeFila(*p, option, index);
+    const QStringList lineas = index.data().toString().split(QLatin1Char('\n'));
+    const QRect texto = option.rect.adjusted(16, 8, -16, -8);
+    p->save();
+    p->setFont(AppTheme::font(15, QFont::DemiBold));
+    p->setPen(QColor::fromRgba(AppColors::navy));
+    const int mitad = lineas.size() > 1 ? texto.height() / 2 + 2 : texto.height();
+    p->drawText(texto.adjusted(0, 0, 0, mitad - texto.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(p->font()).elidedText(lineas.first(), Qt::ElideRight, texto.width()));
+    if (lineas.size() > 1) {
+        p->setFont(AppTheme::font(13));
+        p->setPen(QColor::fromRgba(AppColors::slate));
+        p->drawText(texto.adjusted(0, mitad, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(p->font()).elidedText(lineas.at(1), Qt::ElideRight, texto.width()));
+    }
+    p->restore();
 }

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QListView>
+#include <QStyledItemDelegate>
 
 #include <functional>
 
@@ -67,3 +68,13 @@ private:
 // What every painted row shares, drawn before its content: the tint under the mouse and on the
 // chosen row, the focus ring of the keyboard's row, and the rule under every row but the last.
 void pintarFondoDeFila(QPainter& p, const QStyleOptionViewItem& option, const QModelIndex& index);
+
+// A row of a picker: the first line of its text as the title and the second, when there is one
+// (e.g. a tax number), in grey under it.
+class FilaDeDosLineasDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};

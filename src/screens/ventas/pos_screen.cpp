@@ -53,6 +53,19 @@ qint64 totalConDescuento(qint64 total, qint64 porcentaje)
     return qBound<qint64>(0, total - descuento, qMax<qint64>(total, 0));
 }
 
+namespace {
+// The shop's fiscal printer, when it has both a model and a port: without either there is nothing
+// to print on, so the ticket is not offered at all.
+std::optional<FiscalPrinterConfig> impresoraFiscal(const UserModel* user)
+{
+    if (!user || user->impresoraFiscalMarca.value_or(QString()).isEmpty() || user->impresoraFiscalPuerto.value_or(QString()).isEmpty())
+        return std::nullopt;
+    return FiscalPrinterConfig{.marca = *user->impresoraFiscalMarca,
+                               .puerto = *user->impresoraFiscalPuerto,
+                               .baudRate = user->impresoraFiscalBaudRate};
+}
+} // namespace
+
 // The charge button: orange with white text, grey when it cannot charge, a turning circle while
 // the sale is in flight.
 class BotonCobrar : public QAbstractButton {
@@ -593,8 +606,7 @@ void PosScreen::_mostrarResultado(const VentaModel& venta, bool facturaPedida)
 {
     VentaResultadoDialog::Opciones opciones;
     opciones.facturaAlSincronizar = facturaPedida && _factura && _arcaActivo();
-    const UserModel* user = usuarioDe(_container.read(authControllerProvider)->state());
-    if (user && user->impresoraFiscalMarca && !user->impresoraFiscalMarca->isEmpty()) {
+    if (impresoraFiscal(usuarioDe(_container.read(authControllerProvider)->state()))) {
         QPointer<PosScreen> self(this);
         opciones.imprimirTicket = [self] {
             if (self)
@@ -675,12 +687,10 @@ QCoro::Task<void> PosScreen::_consultarMercadoPago()
 QCoro::Task<void> PosScreen::_imprimirTicket()
 {
     QPointer<PosScreen> self(this);
-    const UserModel* user = usuarioDe(_container.read(authControllerProvider)->state());
-    if (!user || !user->impresoraFiscalMarca || !user->impresoraFiscalPuerto)
+    const std::optional<FiscalPrinterConfig> impresora = impresoraFiscal(usuarioDe(_container.read(authControllerProvider)->state()));
+    if (!impresora)
         co_return;
-    FiscalPrinterConfig config{.marca = *user->impresoraFiscalMarca,
-                               .puerto = *user->impresoraFiscalPuerto,
-                               .baudRate = user->impresoraFiscalBaudRate};
+    const FiscalPrinterConfig config = *impresora;
     QString fallo;
     try {
         std::unique_ptr<FiscalPrinterDriver> driver = driverParaMarca(config.marca);

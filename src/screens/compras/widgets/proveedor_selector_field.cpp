@@ -4,13 +4,13 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/lista_de_filas.h"
 #include "providers/proveedores_providers.h"
 #include "screens/ventas/widgets/busqueda_diferida.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -115,16 +115,13 @@ ProveedorBuscadorDialog::ProveedorBuscadorDialog(ProviderContainer& container, P
     vacio->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::slate).name()));
     _area->addWidget(vacio);
     _modelo = new QStandardItemModel(this);
-    _lista = new QListView(_area);
+    // The keyboard reaches the rows too (Tab, or Down from the search box); Enter chooses one.
+    _lista = new ListaDeFilas(_area);
     _lista->setObjectName(QStringLiteral("proveedorBuscarResultados"));
     _lista->setModel(_modelo);
-    _lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _lista->setStyleSheet(QStringLiteral("QListView { border: none; background: transparent; }"
-                                         "QListView::item { padding: 8px 6px; border-bottom: 1px solid %1; }"
-                                         "QListView::item:hover { background: %2; }")
-                              .arg(QColor::fromRgba(AppColors::border).name(),
-                                   AppColors::withOpacity(AppColors::indigo, 0.06).name(QColor::HexArgb)));
+    _lista->setUniformItemSizes(false);
+    _lista->setItemDelegate(new FilaDeDosLineasDelegate(_lista));
+    _lista->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _area->addWidget(_lista);
     columna->addWidget(_area);
 
@@ -142,16 +139,16 @@ ProveedorBuscadorDialog::ProveedorBuscadorDialog(ProviderContainer& container, P
     connect(_busqueda, &BusquedaDiferida::limpiar, this, [this] { _mostrarResultados({}); });
     connect(_busqueda, &BusquedaDiferida::buscar, this, [this](const QString& text) { _buscar(text); });
     connect(_busqueda, &BusquedaDiferida::ocupadoCambiado, _input, &CampoBusqueda::setOcupado);
-    const auto elegir = [this](const QModelIndex& index) {
-        if (!index.isValid() || index.row() >= _resultados.size())
+    // One choice per click or Enter, whatever the style makes of a single click.
+    connect(_lista, &ListaDeFilas::filaElegida, this, [this](int fila) {
+        if (fila < 0 || fila >= _resultados.size())
             return;
-        const ProveedorModel elegido = _resultados.at(index.row());
+        const ProveedorModel elegido = _resultados.at(fila);
         if (_onElegido)
             _onElegido(elegido);
         accept();
-    };
-    connect(_lista, &QListView::clicked, this, elegir);
-    connect(_lista, &QListView::activated, this, elegir);
+    });
+    enlazarConLaLista(_input, _lista);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     // Closing stops a pending search: nothing is sent for a dialog that is gone.
     connect(this, &QDialog::finished, _busqueda, &BusquedaDiferida::cancelar);

@@ -14,8 +14,8 @@
 class AppTextField;
 class BusquedaDiferida;
 class CampoBusqueda;
+class ListaDeFilas;
 class ProviderContainer;
-class QListView;
 class QStackedWidget;
 class QStandardItemModel;
 
@@ -67,7 +67,7 @@ private:
     ProveedorSelectorField::OnChanged _onElegido;
     CampoBusqueda* _input;
     QStackedWidget* _area;
-    QListView* _lista;
+    ListaDeFilas* _lista;
     QStandardItemModel* _modelo;
     BusquedaDiferida* _busqueda;
     QList<ProveedorModel> _resultados;

@@ -5,6 +5,7 @@
 #include "providers/sync_providers.h"
 
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 constexpr int kPunto = 10;
@@ -16,6 +17,8 @@ SyncStatusIndicator::SyncStatusIndicator(ProviderContainer& container, QWidget* 
 {
     setObjectName(QStringLiteral("syncStatusIndicator"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The state is only in the tooltip: the keyboard must reach it too, without a look of its own.
+    setFocusPolicy(Qt::TabFocus);
     _subEstado = container.listen(syncControllerProvider, this, [this] { actualizar(); });
     _subCantidad = container.listen(operacionesPendientesCountProvider, this, [this] { actualizar(); });
     actualizar();
@@ -77,8 +80,28 @@ void SyncStatusIndicator::actualizar()
     }
     _color = colorDe(estado.estado);
     setToolTip(tooltipDe(estado, _pendientes));
+    setAccessibleName(toolTip());
     updateGeometry();
     update();
+    if (hasFocus())
+        mostrarEstado();
+}
+
+void SyncStatusIndicator::mostrarEstado()
+{
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
+}
+
+void SyncStatusIndicator::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    mostrarEstado();
+}
+
+void SyncStatusIndicator::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    QToolTip::hideText();
 }
 
 QFont SyncStatusIndicator::fuenteDelNumero() const

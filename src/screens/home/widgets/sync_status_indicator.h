@@ -7,7 +7,8 @@
 #include <QWidget>
 
 // The small coloured dot of the home top bar with the count of queued operations; the tooltip
-// says the synchronisation state. Reading it creates the scheduler (and so the first run).
+// says the synchronisation state. Tab reaches it and then shows that tooltip, and screen readers
+// read the same text as its name. Reading it creates the scheduler (and so the first run).
 class SyncStatusIndicator : public QWidget {
     Q_OBJECT
 public:
@@ -25,9 +26,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void actualizar();
+    void mostrarEstado();
     QFont fuenteDelNumero() const;
 
     QPointer<ProviderContainer> _container;

@@ -10,47 +10,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
-// One match: the name, and the tax number under it when there is one (the row's text holds both,
-// one per line).
-class FilaClienteDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        return {0, index.data().toString().contains(QLatin1Char('\n')) ? 58 : 44};
-    }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        pintarFondoDeFila(*p, option, index);
-        const QStringList lineas = index.data().toString().split(QLatin1Char('\n'));
-        const QRect texto = option.rect.adjusted(16, 8, -16, -8);
-        p->save();
-        p->setFont(AppTheme::font(15, QFont::DemiBold));
-        p->setPen(QColor::fromRgba(AppColors::navy));
-        const int mitad = lineas.size() > 1 ? texto.height() / 2 + 2 : texto.height();
-        p->drawText(texto.adjusted(0, 0, 0, mitad - texto.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(p->font()).elidedText(lineas.first(), Qt::ElideRight, texto.width()));
-        if (lineas.size() > 1) {
-            p->setFont(AppTheme::font(13));
-            p->setPen(QColor::fromRgba(AppColors::slate));
-            p->drawText(texto.adjusted(0, mitad, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(p->font()).elidedText(lineas.at(1), Qt::ElideRight, texto.width()));
-        }
-        p->restore();
-    }
-};
-
 QPushButton* accion(const QString& texto, const char* nombre, QWidget* parent)
 {
     auto* b = new QPushButton(texto, parent);
@@ -101,7 +67,7 @@ ClienteBuscadorDialog::ClienteBuscadorDialog(ProviderContainer& container, OnEle
     _lista->setObjectName(QStringLiteral("clienteBuscarResultados"));
     _lista->setModel(_modelo);
     _lista->setUniformItemSizes(false);
-    _lista->setItemDelegate(new FilaClienteDelegate(_lista));
+    _lista->setItemDelegate(new FilaDeDosLineasDelegate(_lista));
     _lista->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     _area->addWidget(_lista);
     columna->addWidget(_area);
