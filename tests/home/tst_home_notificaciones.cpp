@@ -145,14 +145,16 @@ private slots:
             return visitados;
         };
         const QStringList esperado{u"Sin stock"_s, u"Cobro"_s, u"Ver informe de stock faltante"_s};
-        QCOMPARE(recorrido(), esperado);
+        // Walked again until it holds: the window's activation may reload the notices and rebuild
+        // the cards while a walk is under way.
+        QTRY_COMPARE(recorrido(), esperado);
 
         const int antes = h.pedidosDeAvisos();
         QTest::keyClick(h.arriba(), Qt::Key_F5);
         QTRY_COMPARE(h.pedidosDeAvisos(), antes + 1);
         QTRY_VERIFY(!h.s.container.read(notificacionesProvider)->state().isLoading);
         QTRY_COMPARE(h.arriba()->findChildren<QAbstractButton*>(u"avisoCard"_s).size(), 2);
-        QCOMPARE(recorrido(), esperado);
+        QTRY_COMPARE(recorrido(), esperado);
 
         enterEnElFoco();
         QTRY_COMPARE(QString::fromLatin1(h.arriba()->metaObject()->className()), u"StockFaltanteScreen"_s);
