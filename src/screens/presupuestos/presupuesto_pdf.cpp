@@ -2,7 +2,11 @@
 
 #include "core/formato/formato.h"
 
+#include <QScopeGuard>
 #include <QStringList>
+#include <QTimer>
+
+#include <memory>
 
 using namespace documento;
 
@@ -146,9 +150,12 @@ QCoro::Task<std::optional<QByteArray>> logoDelComercio(std::optional<QString> di
 {
     if (!direccion || direccion->isEmpty())
         co_return std::nullopt;
+    auto cliente = std::make_shared<ApiClient>(ajustes);
+    // Let go of on the next turn of the event loop, not here: this resumes inside the answer's own
+    // signal (a time-out aborts the reply), and the client deletes its replies with it.
+    const auto soltar = qScopeGuard([cliente] { QTimer::singleShot(0, [cliente] {}); });
     try {
-        ApiClient cliente(ajustes);
-        const ApiResponse respuesta = co_await cliente.get(*direccion, {}, true);
+        const ApiResponse respuesta = co_await cliente->get(*direccion, {}, true);
         co_return respuesta.bytes;
     } catch (...) {
         co_return std::nullopt;
