@@ -4,8 +4,10 @@
 #include "core/theme/app_theme.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QStyleOptionViewItem>
 
 ListaDeFilas::ListaDeFilas(QWidget* parent) : QListView(parent)
@@ -133,4 +135,24 @@ void FilaDeDosLineasDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
                     QFontMetrics(p->font()).elidedText(lineas.at(1), Qt::ElideRight, texto.width()));
     }
     p->restore();
+}
+
+ResultadosDeBusqueda crearResultadosDeBusqueda(QAbstractItemModel* modelo, const QString& prefijo, QWidget* parent)
+{
+    auto* area = new QStackedWidget(parent);
+    area->setFixedHeight(280);
+    auto* vacio = new QLabel(QStringLiteral("Buscá para ver resultados"), area);
+    vacio->setObjectName(prefijo + QStringLiteral("BuscarVacio"));
+    vacio->setAlignment(Qt::AlignCenter);
+    vacio->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::slate).name()));
+    area->addWidget(vacio);
+    // The keyboard reaches the rows too (Tab, or Down from the search box); Enter chooses one.
+    auto* lista = new ListaDeFilas(area);
+    lista->setObjectName(prefijo + QStringLiteral("BuscarResultados"));
+    lista->setModel(modelo);
+    lista->setUniformItemSizes(false);
+    lista->setItemDelegate(new FilaDeDosLineasDelegate(lista));
+    lista->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    area->addWidget(lista);
+    return {area, lista};
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QPainter;
+class QStackedWidget;
 class QStyleOptionViewItem;
 
 // The list of a data screen: rows painted by a delegate, scrolled by pixel, no editing, no frame.
@@ -78,3 +79,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+// The results of a picker dialog: "Buscá para ver resultados" (page 0) until a search finds rows,
+// then `modelo` drawn by FilaDeDosLineasDelegate (page 1). Named "<prefijo>BuscarVacio" and
+// "<prefijo>BuscarResultados".
+struct ResultadosDeBusqueda {
+    QStackedWidget* area;
+    ListaDeFilas* lista;
+};
+ResultadosDeBusqueda crearResultadosDeBusqueda(QAbstractItemModel* modelo, const QString& prefijo, QWidget* parent);

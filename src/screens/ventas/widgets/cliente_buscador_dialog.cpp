@@ -54,22 +54,10 @@ ClienteBuscadorDialog::ClienteBuscadorDialog(ProviderContainer& container, OnEle
     _error->hide();
     columna->addWidget(_error);
 
-    _area = new QStackedWidget(this);
-    _area->setFixedHeight(280);
-    auto* vacio = new QLabel(QStringLiteral("Buscá para ver resultados"), _area);
-    vacio->setObjectName(QStringLiteral("clienteBuscarVacio"));
-    vacio->setAlignment(Qt::AlignCenter);
-    vacio->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::slate).name()));
-    _area->addWidget(vacio);
     _modelo = new QStandardItemModel(this);
-    // The keyboard reaches the rows too (Tab, or Down from the search box); Enter chooses one.
-    _lista = new ListaDeFilas(_area);
-    _lista->setObjectName(QStringLiteral("clienteBuscarResultados"));
-    _lista->setModel(_modelo);
-    _lista->setUniformItemSizes(false);
-    _lista->setItemDelegate(new FilaDeDosLineasDelegate(_lista));
-    _lista->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    _area->addWidget(_lista);
+    const ResultadosDeBusqueda resultados = crearResultadosDeBusqueda(_modelo, QStringLiteral("cliente"), this);
+    _area = resultados.area;
+    _lista = resultados.lista;
     columna->addWidget(_area);
 
     auto* acciones = new QHBoxLayout;
