@@ -60,6 +60,25 @@ struct Caja : CajaPantalla {
     }
     QPushButton* boton(const char* nombre) const { return hijo<QPushButton>(nombre); }
 };
+
+// A server whose register opens and closes for real: "/caja/actual" answers what the last
+// action left; the closing answers the register with `cierre`.
+void abreYCierra(Caja& f, const Json& cierre)
+{
+    auto abierta = std::make_shared<bool>(false);
+    f.server().on("GET", u"/caja/actual"_s, [abierta](const RecordedRequest&) {
+        return *abierta ? FakeAnswer::json(cajaAbiertaJson()) : sinCajaAbierta();
+    });
+    f.server().on("POST", u"/caja/abrir"_s, [abierta](const RecordedRequest&) {
+        *abierta = true;
+        return FakeAnswer::json(201, cajaAbiertaJson());
+    });
+    f.server().on("POST", u"/caja/cerrar"_s, [abierta, cierre](const RecordedRequest&) {
+        *abierta = false;
+        return FakeAnswer::json(cajaAbiertaJson("srv-1", cierre));
+    });
+}
+
 } // namespace
 
 class TstCajaScreen : public QObject {
@@ -206,19 +225,7 @@ private slots:
     void tecladoDeUnaJornada()
     {
         Caja f;
-        bool abierta = false;
-        f.server().on("GET", u"/caja/actual"_s, [&](const RecordedRequest&) {
-            return abierta ? FakeAnswer::json(cajaAbiertaJson()) : sinCajaAbierta();
-        });
-        f.server().on("POST", u"/caja/abrir"_s, [&](const RecordedRequest&) {
-            abierta = true;
-            return FakeAnswer::json(201, cajaAbiertaJson());
-        });
-        f.server().on("POST", u"/caja/cerrar"_s, [&](const RecordedRequest&) {
-            abierta = false;
-            return FakeAnswer::json(cajaAbiertaJson("srv-1", {{"estado", "cerrada"}, {"monto_final_declarado", 619000},
-                                                              {"monto_final_calculado", 619000}, {"diferencia", 0}}));
-        });
+        abreYCierra(f, {{"estado", "cerrada"}, {"monto_final_declarado", 619000}, {"monto_final_calculado", 619000}, {"diferencia", 0}});
         f.abrir();
         QTRY_VERIFY(f.visible("cajaVacia"));
         QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
@@ -256,18 +263,7 @@ private slots:
     void historialAlDia()
     {
         Caja f;
-        bool abierta = false;
-        f.server().on("GET", u"/caja/actual"_s, [&](const RecordedRequest&) {
-            return abierta ? FakeAnswer::json(cajaAbiertaJson()) : sinCajaAbierta();
-        });
-        f.server().on("POST", u"/caja/abrir"_s, [&](const RecordedRequest&) {
-            abierta = true;
-            return FakeAnswer::json(201, cajaAbiertaJson());
-        });
-        f.server().on("POST", u"/caja/cerrar"_s, [&](const RecordedRequest&) {
-            abierta = false;
-            return FakeAnswer::json(cajaAbiertaJson("srv-1", {{"estado", "cerrada"}, {"diferencia", 0}}));
-        });
+        abreYCierra(f, {{"estado", "cerrada"}, {"diferencia", 0}});
         f.server().on("GET", u"/caja/historial"_s,
                       FakeAnswer::json(Json{{"data", Json::array()}, {"current_page", 1}, {"last_page", 1}, {"total", 0}}));
         f.server().on("GET", u"/dispositivos"_s, FakeAnswer::json(Json::array()));
