@@ -1,16 +1,11 @@
 #include "providers/cart_providers.h"
 
-#include <QSoundEffect>
-#include <QUrl>
+#include "core/sonido/pitido.h"
 
 CartNotifier::CartNotifier(Sonido sonido) : _sonido(std::move(sonido))
 {
-    if (_sonido)
-        return;
-    // Without an audio device QSoundEffect only reports an error status: nothing for the cart.
-    _reproductor = new QSoundEffect(this);
-    _reproductor->setSource(QUrl(QStringLiteral("qrc:/audio/beep.wav")));
-    _sonido = [this] { _reproductor->play(); };
+    if (!_sonido)
+        _sonido = crearPitido(this);
 }
 
 void CartNotifier::agregar(const ArticuloModel& articulo)

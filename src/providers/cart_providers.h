@@ -6,8 +6,6 @@
 #include <QList>
 #include <functional>
 
-class QSoundEffect;
-
 // The cart of the sale being rung up, shared by the sale screen, the phone pairing and the
 // checkout. Every change publishes a new list; a line is never changed in place.
 class CartNotifier : public Notifier {
@@ -30,7 +28,6 @@ private:
 
     QList<CartItem> _state;
     Sonido _sonido;
-    QSoundEffect* _reproductor = nullptr; // child of the notifier
 };
 
 // Sum of price in force × units of the lines, in cents.

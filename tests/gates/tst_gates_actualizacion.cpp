@@ -171,7 +171,7 @@ void TestActualizacion::estadoSegunLaRespuesta()
     GatesFixture f(version(ultima, minima < 0 ? std::nullopt : std::optional<int>(minima)));
     f.abrir();
     QVERIFY(f.consultaTerminada(1));
-    QCOMPARE(f.actualizacion()->banner()->isVisible(), banner);
+    QCOMPARE(f.actualizacion()->banner() && f.actualizacion()->banner()->isVisible(), banner);
     QCOMPARE(f.bloqueando(), pagina);
     QCOMPARE(f.actualizacion()->pagina() != nullptr, pagina);
     if (banner) {
@@ -220,7 +220,7 @@ void TestActualizacion::paginaObligatoriaNoSeCierra()
     QCOMPARE(pagina->findChild<QLabel*>(QStringLiteral("paginaTexto"))->text(),
              QStringLiteral("Para seguir usándola instalá la versión 1.1.0. Tus datos siguen guardados."));
     QCOMPARE(pagina->findChild<QLabel*>(QStringLiteral("actualizacionObligatoriaNotas"))->text(), QStringLiteral("Corrige el cierre de caja."));
-    QVERIFY(!f.actualizacion()->banner()->isVisible());
+    QVERIFY(!f.actualizacion()->banner());
     // Over the whole window.
     QCOMPARE(f.capa()->geometry(), f.app->geometry());
     guardarCaptura(f.capa(), QStringLiteral("obligatoria_1280x800"));

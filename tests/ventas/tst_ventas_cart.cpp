@@ -1,10 +1,12 @@
 #include "ventas_fixture.h"
 
+#include "core/sonido/pitido.h"
 #include "providers/cart_providers.h"
 
 #include <QFile>
 #include <QtEndian>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -125,6 +127,27 @@ private slots:
         carrito->agregar(articulo("a1", 1000));
         QCoreApplication::processEvents();
         QCOMPARE(lineas(*carrito), (Lineas{{u"a1"_s, 2}}));
+    }
+
+    // The player lives in a module loaded on demand: found beside the executable it plays the
+    // wav; missing, the cart is only silent.
+    void elPitidoSeCargaDelModuloOFaltaSinFallar()
+    {
+        QObject conModulo;
+        const auto pitar = crearPitido(&conModulo, qEnvironmentVariable("ORDAVIO_BIN_DIR"));
+        QObject* efecto = conModulo.findChild<QObject*>();
+        QVERIFY(efecto);
+        QCOMPARE(efecto->metaObject()->className(), "QSoundEffect");
+        QCOMPARE(efecto->property("source").toUrl(), QUrl(u"qrc:/audio/beep.wav"_s));
+        pitar();
+        delete efecto;
+        pitar(); // the player may go before the cart does
+
+        QObject sinModulo;
+        QTemporaryDir vacia;
+        const auto silencio = crearPitido(&sinModulo, vacia.path());
+        QVERIFY(sinModulo.children().isEmpty());
+        silencio();
     }
 };
 

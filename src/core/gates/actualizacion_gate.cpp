@@ -164,14 +164,11 @@ ActualizacionGate::ActualizacionGate(ProviderContainer& container, QWidget* cont
     : QWidget(parent), _container(&container), _contenido(contenido), _build(build), _opciones(std::move(opciones))
 {
     setObjectName(QStringLiteral("actualizacionGate"));
-    _banner = new ActualizacionBanner([this] { postergar(); }, [this] { abrirDescarga(_banner); }, this);
-    _banner->hide();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (_contenido)
         column->addWidget(_contenido, 1);
-    column->addWidget(_banner);
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ActualizacionGate::alCambiarEstadoDeLaApp);
     _timer.setInterval(_opciones.periodo);
@@ -244,9 +241,14 @@ void ActualizacionGate::alCambiarEstadoDeLaApp(Qt::ApplicationState state)
 void ActualizacionGate::reconstruir()
 {
     if (bannerVisible()) {
+        // Built the first time there is something to offer: most runs never show it.
+        if (!_banner) {
+            _banner = new ActualizacionBanner([this] { postergar(); }, [this] { abrirDescarga(_banner); }, this);
+            layout()->addWidget(_banner);
+        }
         _banner->mostrar(*_info);
         _banner->show();
-    } else {
+    } else if (_banner) {
         _banner->hide();
     }
     if (paginaVisible()) {

@@ -64,6 +64,7 @@ public:
     EstadoActualizacion estado() const;
     bool bannerVisible() const;
     bool paginaVisible() const;
+    // None until a newer build has been offered.
     ActualizacionBanner* banner() const { return _banner; }
     QWidget* pagina() const;
     bool ocupado() const { return _ocupado; }
@@ -91,6 +92,6 @@ private:
     bool _ocupado = false;
     std::optional<InfoVersion> _info;
     std::optional<int> _postergada;
-    ActualizacionBanner* _banner;
+    ActualizacionBanner* _banner = nullptr;
     QPointer<ActualizacionObligatoriaPage> _pagina;
 };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QResource>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -357,8 +358,15 @@ const AppTheme& AppTheme::of(const QWidget* w)
 void AppTheme::loadFonts()
 {
     static const bool loaded = [] {
-        for (const char* f : {":/fonts/PT_Sans-Web-Regular.ttf", ":/fonts/PT_Sans-Web-Bold.ttf"})
-            QFontDatabase::addApplicationFont(QString::fromLatin1(f));
+        for (const char* f : {":/fonts/PT_Sans-Web-Regular.ttf", ":/fonts/PT_Sans-Web-Bold.ttf"}) {
+            const QString path = QString::fromLatin1(f);
+            const QResource r(path);
+            // Fonts barely compress, so they are stored as they are: read in place, not copied.
+            if (r.compressionAlgorithm() == QResource::NoCompression)
+                QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(r.data()), r.size()));
+            else
+                QFontDatabase::addApplicationFont(path);
+        }
         return true;
     }();
     (void)loaded;

@@ -2,16 +2,29 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QtMath>
 
 namespace {
 const QString kNombre = QStringLiteral("BRUMARIS");
+
+// Read once, and as PNG: letting Qt guess the format loads every image plugin first, which
+// costs the first window a few milliseconds.
+const QImage& logo()
+{
+    static const QImage imagen = [] {
+        QImageReader lector(QStringLiteral(":/images/logo.png"), "png");
+        lector.setAutoDetectImageFormat(false);
+        return lector.read();
+    }();
+    return imagen;
 }
+} // namespace
 
 CompanyTitle::CompanyTitle(qreal size, qreal fontSize, bool withText, QWidget* parent)
     : QWidget(parent), _size(size), _fontSize(fontSize), _withText(withText),
-      _logo(QStringLiteral(":/images/logo.png"))
+      _logo(QPixmap::fromImage(logo()))
 {
     if (withText)
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -32,9 +45,13 @@ QSize CompanyTitle::naturalSize() const
     const int logo = qCeil(_size);
     if (!_withText)
         return {logo, logo};
-    const QFontMetricsF fm(textFont());
-    const qreal w = _size + 0.4 * _size + fm.horizontalAdvance(kNombre);
-    return {qCeil(w), qCeil(qMax(_size, fm.height()))};
+    // The layout asks often; the name is measured once.
+    if (_natural.isEmpty()) {
+        const QFontMetricsF fm(textFont());
+        const qreal w = _size + 0.4 * _size + fm.horizontalAdvance(kNombre);
+        _natural = {qCeil(w), qCeil(qMax(_size, fm.height()))};
+    }
+    return _natural;
 }
 
 QSize CompanyTitle::minimumSizeHint() const

@@ -27,4 +27,5 @@ private:
     qreal _fontSize;
     bool _withText;
     QPixmap _logo;
+    mutable QSize _natural;
 };

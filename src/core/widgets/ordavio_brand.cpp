@@ -33,21 +33,31 @@ QRectF OrdavioBrand::boxRect(int forWidth) const
     return {(forWidth - w) / 2, 0, w, 0.57 * w};
 }
 
+QSizeF OrdavioBrand::naturalText() const
+{
+    // Measured once, at the natural size: the layout asks for many widths, and a font of its own
+    // for each one would cost a font lookup every time. The text scales with its size.
+    if (_naturalText.isEmpty()) {
+        const QFontMetricsF fm(AppTheme::font(0.46 * _size, QFont::Bold));
+        _naturalText = {fm.horizontalAdvance(kNombre), fm.height()};
+    }
+    return _naturalText;
+}
+
 qreal OrdavioBrand::nameFontSize(int forWidth) const
 {
     const qreal natural = 0.46 * _size;
-    const QFontMetricsF fm(AppTheme::font(natural, QFont::Bold));
-    const qreal textWidth = fm.horizontalAdvance(kNombre);
+    const qreal textWidth = naturalText().width();
     if (textWidth <= forWidth || textWidth <= 0)
         return natural;
-    return natural * forWidth / textWidth;
+    return natural * qMax(0, forWidth) / textWidth;
 }
 
 int OrdavioBrand::heightForWidth(int width) const
 {
     const qreal box = boxRect(width).height();
-    const QFontMetricsF fm(AppTheme::font(nameFontSize(width), QFont::Bold));
-    return qCeil(box + 0.2 * _size + fm.height());
+    const qreal textHeight = naturalText().height() * nameFontSize(width) / (0.46 * _size);
+    return qCeil(box + 0.2 * _size + textHeight);
 }
 
 QSize OrdavioBrand::sizeHint() const

@@ -30,7 +30,10 @@ protected:
 
 private:
     qreal boxWidth(int forWidth) const;
+    // Width and height of the name at its natural font size.
+    QSizeF naturalText() const;
 
     qreal _size;
     LottieAnimation* _animation;
+    mutable QSizeF _naturalText;
 };
