@@ -3,8 +3,9 @@
 // Start-up: the real `ordavio` executable and `ventana_vacia` are started in turns; each run is
 // timed from the start of the process to the line each prints once its first window is shown
 // ("Ordavio iniciado.", "ventana mostrada"). Medians of kVueltas runs; aim: at most 2x the bare
-// window. A third program, the bare window linked with the application's libraries, tells the
-// loading of those libraries apart from our own start-up.
+// window. Two more programs tell apart what comes before our own start-up: the bare window linked
+// with the application's libraries (loading them), and the same showing one line of text (the
+// system's font configuration, which the bare window never reads).
 // Memory: the peak resident size (VmHWM) of the bare window once shown, and of the application
 // signed in on the stand-in API with its home screen up and the first synchronisation done. The
 // sign-in is typed into the window in this process (the same start-up function main() runs; only
@@ -142,15 +143,17 @@ int main(int argc, char** argv)
     env.insert(QString::fromLatin1(Arranque::kVariablePuerto), QStringLiteral("0"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ordavio.arranque.info=true"));
 
-    std::vector<double> app, vacia, enlazada;
+    std::vector<double> app, vacia, enlazada, conTexto;
     double picoVacia = 0, picoAppSinSesion = 0;
     for (int i = 0; i < kVueltas; ++i) {
         const Corrida v = medir(bin + QStringLiteral("/bench/ventana_vacia"), "ventana mostrada", env);
         const Corrida a = medir(bin + QStringLiteral("/ordavio"), "Ordavio iniciado.", env);
         const Corrida e = medir(bin + QStringLiteral("/bench/ventana_enlazada"), "ventana mostrada", env);
-        if (v.ms < 0 || a.ms < 0 || e.ms < 0)
+        const Corrida t = medir(bin + QStringLiteral("/bench/ventana_enlazada_con_texto"), "ventana mostrada", env);
+        if (v.ms < 0 || a.ms < 0 || e.ms < 0 || t.ms < 0)
             return 1;
         enlazada.push_back(e.ms);
+        conTexto.push_back(t.ms);
         vacia.push_back(v.ms);
         app.push_back(a.ms);
         picoVacia = std::max(picoVacia, v.picoMiB);
@@ -174,6 +177,7 @@ int main(int argc, char** argv)
     std::printf("start-up to the first shown window (median of %d)\n", kVueltas);
     std::printf("  %-40s %8.1f ms\n", "bare Qt Widgets window", v);
     std::printf("  %-40s %8.1f ms\n", "bare window + the application's libraries", mediana(enlazada));
+    std::printf("  %-40s %8.1f ms\n", "  + one line of text", mediana(conTexto));
     std::printf("  %-40s %8.1f ms\n", "ordavio", a);
     std::printf("  %-40s %8.2fx   (aim: at most 2x)\n", "ratio", a / v);
     std::printf("peak memory (VmHWM)\n");
