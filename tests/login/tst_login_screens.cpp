@@ -11,7 +11,9 @@
 #include "support/teclado.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace {
@@ -258,6 +260,28 @@ private slots:
             const QImage antes = b->grab().toImage();
             b->setFocus(Qt::TabFocusReason);
             QVERIFY(b->grab().toImage() != antes);
+        }
+
+        // A page that scrolls is a Tab stop of its own (the arrows scroll it): it shows the ring
+        // too, without its content moving.
+        for (const AppTheme& tema : {AppTheme::light(), AppTheme::dark()}) {
+            QWidget host;
+            tema.applyTo(&host);
+            auto* pagina = new QScrollArea(&host);
+            pagina->setWidget(new QLabel(QStringLiteral("Contenido")));
+            pagina->resize(200, 100);
+            auto* otroBoton = new QPushButton(QStringLiteral("Otro"), &host);
+            otroBoton->move(0, 120);
+            host.show();
+            host.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&host));
+            otroBoton->setFocus(Qt::TabFocusReason);
+            const QImage antes = pagina->grab().toImage();
+            const QRect vista = pagina->viewport()->geometry();
+            pagina->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(pagina->hasFocus());
+            QVERIFY(pagina->grab().toImage() != antes);
+            QCOMPARE(pagina->viewport()->geometry(), vista);
         }
     }
 

@@ -68,6 +68,8 @@ AppSidebar::AppSidebar(ProviderContainer& container, SesionActual* sesion, std::
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Its tiles take the focus; the list itself would be a stop with nothing to show for it.
+    setFocusPolicy(Qt::NoFocus);
     // The right border is drawn by the style sheet; keep the list clear of it.
     setViewportMargins(0, 0, 1, 0);
     _list->setObjectName(QStringLiteral("appSidebarList"));

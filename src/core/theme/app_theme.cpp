@@ -147,7 +147,8 @@ QHeaderView::section {
     padding: 8px 10px; font-weight: bold;
 }
 
-QScrollArea { background: transparent; border: none; }
+QScrollArea { background: transparent; border: 2px solid transparent; }
+QScrollArea:focus { border-color: ${indigo}; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
 QScrollBar::handle { background: #C5CADB; border-radius: 3px; }
@@ -202,7 +203,7 @@ QPushButton { background: transparent; color: #FFFFFF; border: 1px solid ${laven
 QPushButton:hover { background: ${white10}; }
 QPushButton:disabled { color: ${white38}; border-color: ${lavender12}; }
 QPushButton[variant="text"] { border: 2px solid transparent; color: ${lavender}; }
-QPushButton:focus, QPushButton[variant="text"]:focus, QToolButton:focus { border-color: ${orange}; }
+QPushButton:focus, QPushButton[variant="text"]:focus, QToolButton:focus, QScrollArea:focus { border-color: ${orange}; }
 QToolButton:hover { background: ${white10}; }
 QCheckBox, QRadioButton { color: ${lavender}; }
 QFrame[card="true"] { background: ${navy}; border: 1px solid ${lavender12}; }
