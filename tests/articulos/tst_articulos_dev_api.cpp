@@ -113,7 +113,8 @@ private slots:
         QCOMPARE(movimientos[0].cantidad, 2);
         QCOMPARE(movimientos[0].nota, u"Devolución"_s);
         QCOMPARE(movimientos[1].cantidad, -5);
-        QVERIFY(movimientos[0].usuarioNombre.has_value());
+        // Each movement names who made it.
+        QCOMPARE(movimientos[0].usuarioNombre, std::optional<QString>(u"Ana Administradora"_s));
     }
 
     void reglasDelFormulario()

@@ -41,6 +41,7 @@ private slots:
         QVERIFY(creado.editable());
         QCOMPARE(creado.etiquetaEstado(), u"Vigente"_s);
         QCOMPARE(creado.clienteId, clienteId);
+        QCOMPARE(creado.vendedorNombre, std::optional<QString>(u"Ana Administradora"_s));
         QCOMPARE(creado.items->at(0).precioUnitario, precio1);
         QCOMPARE(creado.items->at(1).precioUnitario, 1001);
         const qint64 subtotal = 2 * precio1 + 1001;

@@ -86,7 +86,8 @@ Json cerrarCaja(Negocio& n, Registro& caja, qint64 declarado, const QDateTime& c
 Json cajaConResumen(const Negocio& n, const Registro& caja)
 {
     Json j = caja.datos;
-    j["usuario"] = Json{{"name", "Demo"}};
+    if (!j.contains("usuario"))
+        j["usuario"] = Json{{"name", "Demo"}};
     j["resumen"] = resumen(n, caja);
     return j;
 }

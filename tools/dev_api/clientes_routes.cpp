@@ -84,7 +84,7 @@ void registerClientesRoutes(QHttpServer& server, Negocios& negocios)
                      Json movimientos = Json::array();
                      for (auto it = cl->cuenta.crbegin(); it != cl->cuenta.crend(); ++it)
                          movimientos.push_back({{"id", it->id.toStdString()}, {"tipo", it->tipo.toStdString()}, {"monto", it->monto},
-                                                {"created_at", iso(it->creado).toStdString()}, {"usuario", {{"name", "Demo"}}},
+                                                {"created_at", iso(it->creado).toStdString()}, {"usuario", it->usuario},
                                                 {"nota", http::of(it->nota)}});
                      return http::json(Json{{"saldo", saldo(*cl)},
                                             {"limite", cl->datos["limite_cuenta_corriente"]},
@@ -122,7 +122,7 @@ void registerClientesRoutes(QHttpServer& server, Negocios& negocios)
                      if (!forma || !kFormasDePago.contains(*forma))
                          return http::invalid({{"forma_pago", QStringLiteral("Elegí una forma de pago.")}});
                      cl->cuenta.append({c.nuevoId("cc-"), QStringLiteral("pago"), -*monto, http::raw(*body, "nota"),
-                                        QDateTime::currentDateTimeUtc()});
+                                        QDateTime::currentDateTimeUtc(), c.persona});
                      return http::json(Json{{"saldo", saldo(*cl)}});
                  }));
     server.route("/api/clientes/<arg>", Method::Get, negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {

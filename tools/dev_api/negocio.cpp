@@ -30,7 +30,7 @@ Json articuloJson(const Articulo& a, const QDateTime& instante)
 Json movimientoStockJson(const MovimientoStock& m)
 {
     return Json{{"id", m.id.toStdString()}, {"cantidad", m.cantidad}, {"motivo", m.motivo.toStdString()},
-                {"nota", http::of(m.nota)},  {"usuario", {{"name", "Demo"}}}, {"created_at", iso(m.creado).toStdString()}};
+                {"nota", http::of(m.nota)},  {"usuario", m.usuario}, {"created_at", iso(m.creado).toStdString()}};
 }
 
 namespace {
@@ -63,7 +63,7 @@ void moverStock(Negocio& n, Articulo& a, qint64 cantidad, const QString& motivo,
 {
     const QDateTime ahora = QDateTime::currentDateTimeUtc();
     a.datos["stock_actual"] = a.datos["stock_actual"].get<qint64>() + cantidad;
-    a.movimientos.append({n.nuevoId("mov-"), cantidad, motivo, nota, ahora});
+    a.movimientos.append({n.nuevoId("mov-"), cantidad, motivo, nota, ahora, n.persona});
     a.cambiado = ahora;
 }
 
@@ -83,6 +83,7 @@ Negocio* Negocios::de(const QHttpServerRequest& request)
     auto it = _negocios.find(session->tenantId);
     if (it == _negocios.end())
         it = _negocios.insert(session->tenantId, Negocio::demo());
+    it->persona = vendedor(request);
     return &*it;
 }
 

@@ -20,6 +20,7 @@ struct MovimientoStock {
     QString motivo;
     std::optional<QString> nota;
     QDateTime creado;
+    Json usuario = Json{{"name", "Demo"}}; // who made it
 };
 
 struct MovimientoCuenta {
@@ -28,6 +29,7 @@ struct MovimientoCuenta {
     qint64 monto;
     std::optional<QString> nota;
     QDateTime creado;
+    Json usuario = Json{{"name", "Demo"}}; // who made it
 };
 
 // A record as the API answers it (without computed members) and when it last changed.
@@ -69,6 +71,9 @@ struct Negocio {
     qint64 ultimoNumeroNotaCredito = 0;
     qint64 ultimoNumeroPresupuesto = 0;
     qint64 ultimoNumeroRemito = 0;
+    // The signed-in person whose request is being answered ("Demo" for the demo data): what is
+    // made now is theirs. Requests are answered one at a time.
+    Json persona = Json{{"name", "Demo"}};
 
     QString nuevoId(const char* prefijo) { return QString::fromLatin1(prefijo) + QString::number(siguiente++); }
 

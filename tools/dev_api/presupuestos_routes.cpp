@@ -121,7 +121,7 @@ Json nuevo(Negocio& n)
                 {"numero", ++n.ultimoNumeroPresupuesto},
                 {"estado", "vigente"},
                 {"created_at", iso(QDateTime::currentDateTimeUtc()).toStdString()},
-                {"vendedor", {{"name", "Demo"}}},
+                {"vendedor", n.persona},
                 {"motivo_anulacion", nullptr},
                 {"enlace", nullptr},
                 {"visto_at", nullptr},

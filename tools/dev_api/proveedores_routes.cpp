@@ -46,7 +46,7 @@ Json cuentaJson(const Proveedor& p)
     Json movimientos = Json::array();
     for (auto it = p.cuenta.crbegin(); it != p.cuenta.crend(); ++it)
         movimientos.push_back({{"id", it->id.toStdString()}, {"tipo", it->tipo.toStdString()}, {"monto", it->monto},
-                               {"created_at", iso(it->creado).toStdString()}, {"usuario", {{"name", "Demo"}}},
+                               {"created_at", iso(it->creado).toStdString()}, {"usuario", it->usuario},
                                {"nota", http::of(it->nota)}});
     return Json{{"saldo", saldo(p)}, {"movimientos", http::onePage(movimientos)}};
 }
@@ -94,7 +94,7 @@ QHttpServerResponse crearCompra(Negocio& n, const Json& body)
     Json compra{{"id", id.toStdString()},
                 {"proveedor_id", proveedor->datos["id"]},
                 {"proveedor", {{"id", proveedor->datos["id"]}, {"nombre", proveedor->datos["nombre"]}}},
-                {"usuario", {{"name", "Demo"}}},
+                {"usuario", n.persona},
                 {"forma_pago", forma->toStdString()},
                 {"estado", "completada"},
                 {"numero_factura", http::of(http::text(body, "numero_factura"))},
@@ -120,7 +120,7 @@ QHttpServerResponse crearCompra(Negocio& n, const Json& body)
     compra["subtotal"] = total;
     compra["total"] = total;
     if (*forma == QLatin1String("cuenta_corriente"))
-        proveedor->cuenta.append({n.nuevoId("cc-"), QStringLiteral("compra"), total, QStringLiteral("Compra %1").arg(id), ahora});
+        proveedor->cuenta.append({n.nuevoId("cc-"), QStringLiteral("compra"), total, QStringLiteral("Compra %1").arg(id), ahora, n.persona});
     n.compras.append({compra, ahora});
     return http::json(compra, 201);
 }
@@ -143,7 +143,7 @@ QHttpServerResponse anularCompra(Negocio& n, const QString& id, const Json& body
     if (r->datos["forma_pago"] == "cuenta_corriente")
         if (Proveedor* p = n.proveedor(http::str(r->datos["proveedor_id"].get<std::string>())))
             p->cuenta.append({n.nuevoId("cc-"), QStringLiteral("ajuste"), -r->datos["total"].get<qint64>(),
-                              QStringLiteral("Compra %1 anulada").arg(id), ahora});
+                              QStringLiteral("Compra %1 anulada").arg(id), ahora, n.persona});
     r->cambiado = ahora;
     r->datos["estado"] = "anulada";
     r->datos["motivo_anulacion"] = http::of(*motivo);
@@ -225,7 +225,7 @@ void registerProveedoresRoutes(QHttpServer& server, Negocios& negocios)
                      if (!forma || !kFormasDePago.contains(*forma))
                          return http::invalid({{"forma_pago", QStringLiteral("Elegí una forma de pago.")}});
                      p->cuenta.append({n.nuevoId("cc-"), QStringLiteral("pago"), -*monto, http::raw(*body, "nota"),
-                                       QDateTime::currentDateTimeUtc()});
+                                       QDateTime::currentDateTimeUtc(), n.persona});
                      return http::json(Json{{"saldo", saldo(*p)}});
                  }));
 

@@ -52,7 +52,7 @@ QHttpServerResponse crear(Negocio& n, const Json& body)
                 {"estado", "vigente"},
                 {"cliente_id", cliente ? cliente->datos["id"] : Json()},
                 {"cliente", cliente ? Json{{"id", cliente->datos["id"]}, {"nombre", cliente->datos["nombre"]}} : Json()},
-                {"vendedor", {{"name", "Demo"}}},
+                {"vendedor", n.persona},
                 {"subtotal", 0},
                 {"descuento", 0},
                 {"total", 0},

@@ -125,7 +125,7 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
     }
     if (*forma == QLatin1String("cuenta_corriente")) {
         cliente->cuenta.append({n.nuevoId("cc-"), QStringLiteral("venta"), subtotal - descuento,
-                                QStringLiteral("Venta %1").arg(id), cuando});
+                                QStringLiteral("Venta %1").arg(id), cuando, n.persona});
     }
     return venta;
 }
@@ -235,7 +235,8 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                                        {"device_id", device.toStdString()},
                                        {"nombre_dispositivo", http::of(http::text(body, "nombre_dispositivo"))},
                                        {"created_at", iso(ocurrida(body)).toStdString()},
-                                       {"cerrada_at", nullptr}};
+                                       {"cerrada_at", nullptr},
+                                       {"usuario", n.persona}};
                      caja.cambiado = ahora();
                      n.cajas.append(caja);
                      return http::json(caja.datos, 201);

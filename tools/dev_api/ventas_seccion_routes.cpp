@@ -131,7 +131,7 @@ QHttpServerResponse crearNota(Negocio& n, const QString& ventaId, const Json& bo
                       {"created_at", iso(QDateTime::currentDateTimeUtc()).toStdString()},
                       {"venta", {{"id", venta->datos["id"]}, {"numero", venta->datos["numero"]}}},
                       {"cliente", venta->datos.value("cliente", Json())},
-                      {"vendedor", {{"name", "Demo"}}},
+                      {"vendedor", n.persona},
                       {"items", std::move(lineas)}};
     nota.cambiado = QDateTime::currentDateTimeUtc();
     n.notasCredito.append(nota);
