@@ -116,7 +116,6 @@ QScrollArea* desplazable(QWidget* contenido, QWidget* parent)
     auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     area->setWidget(contenido);
     // On the panel's white, not the page's grey.
     area->viewport()->setAutoFillBackground(false);
