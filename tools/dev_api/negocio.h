@@ -109,9 +109,6 @@ public:
     // The business of the request's session, or none without one.
     Negocio* de(const QHttpServerRequest& request);
 
-    // Who makes a sale of this request: the signed-in account's id and name.
-    Json vendedor(const QHttpServerRequest& request) const;
-
     // Route handlers that need the request's business: 401 without a session.
     template <class F>
     auto conNegocio(F handler)
@@ -140,6 +137,9 @@ public:
     }
 
 private:
+    // The signed-in account of the request, id and name: the business's persona while answering it.
+    Json vendedor(const QHttpServerRequest& request) const;
+
     DemoShop& _shop;
     QHash<QString, Negocio> _negocios;
 };

@@ -244,7 +244,7 @@ void registerPresupuestosRoutes(QHttpServer& server, Negocios& negocios)
                                             {"whatsapp", whatsapp.toStdString()}});
                  }));
     server.route("/api/presupuestos/<arg>/convertir-venta", Method::Post,
-                 negocios.conNegocioId([&negocios](Negocio& n, const QString& id, const QHttpServerRequest& request) {
+                 negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest& request) {
                      Registro* p = n.presupuesto(id);
                      if (!p)
                          return http::notFound();
@@ -266,7 +266,7 @@ void registerPresupuestosRoutes(QHttpServer& server, Negocios& negocios)
                                       {"device_id", body->value("device_id", Json())},
                                       {"items", items}};
                      // The customer pays what the quote offered, not today's prices.
-                     auto resultado = venderYGuardar(n, venta, negocios.vendedor(request), true,
+                     auto resultado = venderYGuardar(n, venta, true,
                                                      p->datos.value("descuento", qint64(0)));
                      if (auto* r = std::get_if<QHttpServerResponse>(&resultado))
                          return std::move(*r);

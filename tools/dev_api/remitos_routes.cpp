@@ -98,7 +98,7 @@ QHttpServerResponse anular(Negocio& n, const QString& id, const Json& body)
     return http::json(r->datos);
 }
 
-QHttpServerResponse convertir(Negocio& n, const QString& id, const Json& body, const Json& vendedor)
+QHttpServerResponse convertir(Negocio& n, const QString& id, const Json& body)
 {
     Registro* r = n.remito(id);
     if (!r)
@@ -113,7 +113,7 @@ QHttpServerResponse convertir(Negocio& n, const QString& id, const Json& body, c
                {"items", Json::array()}};
     for (const Json& l : r->datos["items"])
         venta["items"].push_back(Json{{"articulo_id", l["articulo_id"]}, {"cantidad", l["cantidad"]}});
-    auto resultado = venderYGuardar(n, venta, vendedor, false);
+    auto resultado = venderYGuardar(n, venta, false);
     if (auto* rechazo = std::get_if<QHttpServerResponse>(&resultado))
         return std::move(*rechazo);
     const Json hecha = std::get<const Registro*>(resultado)->datos;
@@ -146,8 +146,8 @@ void registerRemitosRoutes(QHttpServer& server, Negocios& negocios)
                      return body ? anular(n, id, *body) : http::noJson();
                  }));
     server.route("/api/remitos/<arg>/convertir-venta", Method::Post,
-                 negocios.conNegocioId([&negocios](Negocio& n, const QString& id, const QHttpServerRequest& request) {
+                 negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest& request) {
                      const auto body = http::body(request);
-                     return body ? convertir(n, id, *body, negocios.vendedor(request)) : http::noJson();
+                     return body ? convertir(n, id, *body) : http::noJson();
                  }));
 }

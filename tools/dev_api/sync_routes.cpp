@@ -52,7 +52,7 @@ Json itemsResumen(const Json& v)
 // Prices the sale with the catalogue as it stood when it happened, takes its units out of stock
 // (unless they already left, as for a delivery note) and charges a current-account sale to the
 // customer. Returns the sale, or the refusal.
-std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& body, const Json& vendedor, bool descontarStock,
+std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& body, bool descontarStock,
                                                       std::optional<qint64> descuentoDado)
 {
     const auto forma = http::text(body, "forma_pago");
@@ -108,7 +108,7 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
                {"device_id", http::of(http::text(body, "device_id"))},
                {"mp_order_id", http::of(http::text(body, "mp_order_id"))}, // links the Point charge
                {"created_at", iso(cuando).toStdString()},
-               {"vendedor", vendedor},
+               {"vendedor", n.persona},
                {"cliente", cliente ? Json{{"nombre", cliente->datos["nombre"]}} : Json()},
                {"items", Json::array()}};
     int numeroLinea = 0;
@@ -131,11 +131,10 @@ std::variant<Json, QHttpServerResponse> registrarVenta(Negocio& n, const Json& b
 }
 } // namespace
 
-std::variant<const Registro*, QHttpServerResponse> venderYGuardar(Negocio& n, const Json& body, const Json& vendedor,
-                                                                   bool descontarStock,
+std::variant<const Registro*, QHttpServerResponse> venderYGuardar(Negocio& n, const Json& body, bool descontarStock,
                                                                    std::optional<qint64> descuentoDado)
 {
-    auto resultado = registrarVenta(n, body, vendedor, descontarStock, descuentoDado);
+    auto resultado = registrarVenta(n, body, descontarStock, descuentoDado);
     if (auto* rechazo = std::get_if<QHttpServerResponse>(&resultado))
         return std::move(*rechazo);
     Registro venta;
@@ -198,7 +197,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                  }));
 
     server.route("/api/ventas", Method::Post,
-                 negocios.conNegocio([&negocios](Negocio& n, const QHttpServerRequest& request) -> QHttpServerResponse {
+                 negocios.conNegocio([](Negocio& n, const QHttpServerRequest& request) -> QHttpServerResponse {
                      const auto body = http::body(request);
                      if (!body)
                          return http::noJson();
@@ -206,7 +205,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                      if (const auto id = http::text(*body, "id"))
                          if (const Registro* existente = n.venta(*id))
                              return http::json(existente->datos, 201);
-                     auto resultado = venderYGuardar(n, *body, negocios.vendedor(request));
+                     auto resultado = venderYGuardar(n, *body);
                      if (auto* rechazo = std::get_if<QHttpServerResponse>(&resultado))
                          return std::move(*rechazo);
                      return http::json(std::get<const Registro*>(resultado)->datos, 201);

@@ -14,10 +14,9 @@ class QHttpServerResponse;
 // `descontarStock` is false: a converted delivery note's units already left), invoices it when
 // asked and stores it. Returns the stored sale, or the refusal to answer. With `descuentoDado` (a
 // converted quote) the sale keeps the document's own prices: each item's "precio_unitario" and
-// that discount in cents, instead of today's catalogue and the customer's percent. `vendedor` is
-// the signed-in account that made it (Negocios::vendedor): reports and commissions count it for them.
-std::variant<const Registro*, QHttpServerResponse> venderYGuardar(Negocio& n, const Json& body, const Json& vendedor,
-                                                                   bool descontarStock = true,
+// that discount in cents, instead of today's catalogue and the customer's percent. Its seller is the
+// signed-in account of the request (Negocio::persona): reports and commissions count it for them.
+std::variant<const Registro*, QHttpServerResponse> venderYGuardar(Negocio& n, const Json& body, bool descontarStock = true,
                                                                    std::optional<qint64> descuentoDado = std::nullopt);
 
 // The synchronisation requests (pull of what changed since a time, push) and the requests that
