@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-websockets-dev qt6-httpserver-dev qt6-multimedia-dev
   libsqlite3-dev libqrencode-dev librlottie-dev nlohmann-json3-dev libbenchmark-dev
   fonts-paratype fonts-material-design-icons-iconfont poppler-utils zbar-tools
-  dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth
+  dbus dbus-x11 gnome-keyring libglib2.0-bin libsecret-tools xvfb xauth
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

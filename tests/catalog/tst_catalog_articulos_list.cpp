@@ -161,18 +161,31 @@ private slots:
         QCOMPARE(ArticuloListItem::subtitulo(a), subtitulo);
     }
 
-    // Every keystroke reaches the filter at once and the list shows the answer for the last one.
+    // Every keystroke reaches the filter at once and the list shows the answer for the last one,
+    // even when the answer for an earlier letter comes back after it.
     void buscaMientrasEscribe()
     {
         Lista l;
         QTRY_COMPARE(l.filasVisibles(), 4);
         auto* buscar = l.hijo<QLineEdit>("articulosBuscar");
-        QTest::keyClicks(buscar, u"yer"_s);
-        QCOMPARE(*l.s.container.read(articuloFiltersProvider)->state().search, u"yer"_s);
-        // "y" alone already leaves one row, so wait for the request of the whole word itself.
-        QTRY_COMPARE(l.s.server.requestsTo("GET", u"/articulos"_s).last().query.queryItemValue(u"search"_s), u"yer"_s);
+        const auto pedidoCon = [&l](const QString& texto) {
+            for (const auto& r : l.s.server.requestsTo("GET", u"/articulos"_s))
+                if (r.query.queryItemValue(u"search"_s, QUrl::FullyDecoded) == texto)
+                    return true;
+            return false;
+        };
+        l.s.server.holdAnswers(true);
+        QTest::keyClicks(buscar, u"a"_s);
+        QTRY_VERIFY(pedidoCon(u"a"_s));
+        QTest::keyClicks(buscar, u"z"_s);
+        QCOMPARE(*l.s.container.read(articuloFiltersProvider)->state().search, u"az"_s);
+        QTRY_VERIFY(pedidoCon(u"az"_s));
+        // "a" matches every article, "az" one: the older, longer answer arrives last.
+        l.s.server.holdAnswers(false);
+        l.s.server.releaseAnswers(true);
+        QTRY_VERIFY(!l.s.container.read(articulosListProvider)->state().isLoading);
         QTRY_COMPARE(l.filasVisibles(), 1);
-        QCOMPARE(l.filas()->model()->index(0, 0).data().toString(), u"Yerba mate suave 1 kg"_s);
+        QCOMPARE(l.filas()->model()->index(0, 0).data().toString(), u"Azúcar 1 kg"_s);
 
         buscar->setText(u"nada parecido"_s);
         QTRY_VERIFY(l.hijo<QLabel>("articulosVacio")->isVisible());

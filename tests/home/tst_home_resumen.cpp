@@ -78,9 +78,13 @@ private slots:
         QVERIFY(r);
         QTRY_COMPARE(r->panelVentas()->isVisible(), panel);
         QCOMPARE(r->botonNuevaVenta()->isVisible(), boton);
-        // Without the figures' permission they are never asked for.
-        QTest::qWait(0);
-        QCOMPARE(h.server().count("GET", u"/ventas/estadisticas"_s) > 0, panel);
+        // Without the figures' permission they are never asked for: by the time the register,
+        // asked at the same moment, has answered, no request for them has come.
+        QTRY_VERIFY(!h.s.container.read(cajaControllerProvider)->state().isLoading);
+        if (panel)
+            QTRY_VERIFY(h.server().count("GET", u"/ventas/estadisticas"_s) > 0);
+        else
+            QCOMPARE(h.server().count("GET", u"/ventas/estadisticas"_s), 0);
 
         const QRect p = r->panelVentas()->geometry(), b = r->botonNuevaVenta()->geometry();
         QWidget* caja = r->findChild<QWidget*>(u"tarjetaCaja"_s);

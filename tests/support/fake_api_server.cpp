@@ -1,5 +1,7 @@
 #include "support/fake_api_server.h"
 
+#include <algorithm>
+
 #include <QTcpSocket>
 #include <QTimer>
 #include <utility>
@@ -193,9 +195,11 @@ void FakeApiServer::process(QTcpSocket* socket)
     socket->setProperty("buffer", buffer);
 }
 
-void FakeApiServer::releaseAnswers()
+void FakeApiServer::releaseAnswers(bool newestFirst)
 {
-    const auto held = std::exchange(_heldAnswers, {});
+    auto held = std::exchange(_heldAnswers, {});
+    if (newestFirst)
+        std::reverse(held.begin(), held.end());
     for (const auto& [socket, out] : held)
         if (socket)
             socket->write(out);

@@ -70,9 +70,10 @@ public:
     // large upload stalls on the sender's side meanwhile. 0 reads at once.
     void holdBodies(int ms) { _holdBodiesMs = ms; }
     // While true, answers are kept instead of sent; releaseAnswers() sends the kept ones, so a test
-    // decides in which order the answers of overlapping requests arrive.
+    // decides in which order the answers of overlapping requests arrive; `newestFirst` sends the
+    // answer of the last request received first.
     void holdAnswers(bool hold) { _holdAnswers = hold; }
-    void releaseAnswers();
+    void releaseAnswers(bool newestFirst = false);
 
     QList<RecordedRequest> requests;
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;

@@ -119,7 +119,8 @@ private slots:
         QCOMPARE(f.snack(), u"Nota de crédito generada"_s);
         QCOMPARE(json::dump(f.server().requestsTo("POST", u"/ventas/ven-1/notas-credito"_s).at(0).json()),
                  QByteArray(R"({"motivo":"Vino fallado","items":[{"venta_item_id":"l1","cantidad":2},{"venta_item_id":"l3","cantidad":1}]})"));
-        QCOMPARE(f.s.server.count("GET", u"/ventas/ven-1"_s), 2);
+        // The sale is read again once the screen below shows: wait for that request itself.
+        QTRY_COMPARE(f.s.server.count("GET", u"/ventas/ven-1"_s), 2);
         QTRY_VERIFY(f.visto(u"notaDeLaVenta"_s));
         QCOMPARE(f.visto(u"notaDeLaVenta"_s)->accessibleName(), u"NC #7 — Fallado"_s);
     }
