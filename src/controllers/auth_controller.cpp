@@ -2,6 +2,7 @@
 
 #include "core/network/request_error.h"
 #include "providers/auth_providers.h"
+#include "providers/core_providers.h"
 #include "services/auth_repository.h"
 
 #include <QLoggingCategory>
@@ -46,6 +47,24 @@ AuthController::AuthController(ProviderContainer& container, Espera espera)
     if (!_espera)
         _espera = [](std::chrono::milliseconds delay) { return delay; };
     QTimer::singleShot(0, this, [this] { build(); });
+    QPointer<AuthController> self(this);
+    container.read(apiClientProvider)->setAlRechazarToken([self] {
+        // Deferred: the refused request is still on its way back to whoever sent it.
+        if (self)
+            QTimer::singleShot(0, self.data(), [self] { self->_tokenRechazado(); });
+    });
+}
+
+bool esSesionTerminada(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const SesionTerminada&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 std::optional<std::chrono::milliseconds> AuthController::_reintentoDeSesion(int retryCount, std::exception_ptr error)
@@ -224,6 +243,30 @@ QCoro::Task<void> AuthController::logout()
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AuthController::_tokenRechazado()
+{
+    // Only a session in use ends here: a restore or a sign-in handles its own 401, and the
+    // sign-out's own request is refused too.
+    if (_terminando || state().isLoading || !usuarioDe(state()))
+        co_return;
+    QPointer<AuthController> self(this);
+    ++_generacion;
+    _terminando = true;
+    try {
+        auto repo = _repo();
+        co_await repo->logout();
+    } catch (const std::exception& e) {
+        qCWarning(lcAuth) << "No se pudo borrar el token rechazado:" << e.what();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    _terminando = false;
+    _olvidarEleccion();
+    _soltarDatosDelComercio();
+    setState(AsyncValue<Sesion>::failure(std::make_exception_ptr(SesionTerminada()), std::nullopt));
 }
 
 QCoro::Task<void> AuthController::refrescarUsuario()

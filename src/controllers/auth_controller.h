@@ -8,8 +8,17 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 class AuthRepository;
+
+// Why a session ended without anybody signing out: the server refused its token. The session
+// state's error then, so the login screen can say so.
+class SesionTerminada : public std::runtime_error {
+public:
+    SesionTerminada() : std::runtime_error("Tu sesión terminó. Ingresá de nuevo.") {}
+};
+bool esSesionTerminada(const std::exception_ptr& error);
 
 // The pending business choice, typed password included. It outlives a failed choice, so the
 // choice screen stays usable; a sign-in, a sign-out and leaving that screen forget it.
@@ -81,12 +90,16 @@ private:
     // Forgets the pending business choice (and a typed password with it).
     void _olvidarEleccion();
     void _soltarDatosDelComercio();
+    // The server refused the token of the signed-in user: signs out as logout does, and the
+    // state's error says why.
+    QCoro::Task<void> _tokenRechazado();
 
     QPointer<ProviderContainer> _container;
     Espera _espera;
     // Bumped by every sign-in-type operation: a restore or a refresh that finishes later
     // must not overwrite what a newer operation set (a refresh must not sign back in after logout).
     int _generacion = 0;
+    bool _terminando = false;
 };
 
 // The signed-in user of a session state, or null.

@@ -76,9 +76,19 @@ void ApiClient::setToken(const std::optional<QString>& token)
         _headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token->toUtf8()));
 }
 
+namespace {
+QByteArray autorizacion(const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    for (const auto& [name, value] : headers)
+        if (name == "Authorization")
+            return value;
+    return {};
+}
+} // namespace
+
 bool ApiClient::hasToken() const
 {
-    return std::any_of(_headers.cbegin(), _headers.cend(), [](const auto& h) { return h.first == "Authorization"; });
+    return !autorizacion(_headers).isEmpty();
 }
 
 QList<QPair<QByteArray, QByteArray>> ApiClient::defaultHeaders() const
@@ -106,6 +116,7 @@ QUrl ApiClient::urlFor(const QString& path, const QueryParams& query) const
 QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
 {
     QNetworkRequest request(urlFor(out.path, out.query));
+    const QByteArray tokenEnviado = autorizacion(_headers);
     for (const auto& [name, value] : _headers)
         request.setRawHeader(name, value);
 
@@ -199,6 +210,11 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
             response.data = Json(QString::fromUtf8(response.bytes).toStdString());
         }
     }
+    // Only the token still in use: the answer to a request of an earlier session says nothing
+    // about this one.
+    if (response.statusCode == 401 && !tokenEnviado.isEmpty() && tokenEnviado == autorizacion(_headers)
+        && _alRechazarToken)
+        _alRechazarToken();
     if (!ok)
         throw RequestError::withResponse(std::move(response));
     co_return response;

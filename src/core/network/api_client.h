@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,10 @@ public:
     void setToken(const std::optional<QString>& token);
     // Whether requests carry a bearer token (someone is signed in).
     bool hasToken() const;
+    // Called when the server refuses the token still set (a 401 to a request that carried it): the
+    // session ended on the server. A sign-in request carries no token of its own, and the answer
+    // to a request of an earlier token says nothing about the current one.
+    void setAlRechazarToken(std::function<void()> alRechazar) { _alRechazarToken = std::move(alRechazar); }
     // The default headers every request carries.
     QList<QPair<QByteArray, QByteArray>> defaultHeaders() const;
     const ApiClientSettings& settings() const { return _settings; }
@@ -69,4 +74,5 @@ private:
     ApiClientSettings _settings;
     std::unique_ptr<QNetworkAccessManager> _nam;
     QList<QPair<QByteArray, QByteArray>> _headers;
+    std::function<void()> _alRechazarToken;
 };

@@ -5,6 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/material_icon.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/tono.h"
 #include "core/widgets/primary_button.h"
 #include "providers/auth_providers.h"
 #include "screens/home/home_screen.h"
@@ -39,6 +40,14 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
 
     column->addWidget(textoSecundario(QStringLiteral("Iniciar sesión"), 15, form));
     column->addSpacing(20);
+    // The server ended the session while the shop was working: the cashier must know why.
+    if (const auto& estado = container.read(authControllerProvider)->state(); estado.hasError() && esSesionTerminada(estado.error)) {
+        auto* terminada = crearInsignia(mensajeDeLogin(estado.error), Tono::ambar, form);
+        terminada->setObjectName(QStringLiteral("loginSesionTerminada"));
+        terminada->setWordWrap(true);
+        column->addWidget(terminada);
+        column->addSpacing(16);
+    }
 
     AppTextField::Options email;
     email.label = QStringLiteral("Email");

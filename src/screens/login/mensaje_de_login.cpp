@@ -1,5 +1,6 @@
 #include "screens/login/mensaje_de_login.h"
 
+#include "controllers/auth_controller.h"
 #include "core/network/request_error.h"
 
 ValidationErrors erroresDeSesion(const std::exception_ptr& error, const QString& siNoEsDelServidor)
@@ -13,6 +14,8 @@ ValidationErrors erroresDeSesion(const std::exception_ptr& error, const QString&
         if (e.statusCode() == 429)
             return ValidationErrors({}, QStringLiteral("Demasiados intentos. Esperá un minuto y probá de nuevo."));
         return ValidationErrors::fromRequestError(e);
+    } catch (const SesionTerminada& e) {
+        return ValidationErrors({}, QString::fromUtf8(e.what()));
     } catch (...) {
     }
     return ValidationErrors({}, siNoEsDelServidor);
