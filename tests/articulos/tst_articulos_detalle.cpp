@@ -157,14 +157,14 @@ private slots:
         QTest::addColumn<QString>("linea");
         QTest::addColumn<QString>("tono");
         QTest::newRow("vigente") << uR"({"precio_promocional": 382500, "promocion_vigente": true})"_s
-                                 << u"Precio promocional vigente: $3825.00"_s << u"verde"_s;
+                                 << u"Precio promocional vigente: $3825.00"_s << u"vigente"_s;
         QTest::newRow("vigente sin precio") << uR"({"promocion_vigente": true})"_s << u"Precio promocional vigente: $4500.00"_s
-                                            << u"verde"_s;
+                                            << u"vigente"_s;
         QTest::newRow("programada")
             << uR"({"precio_promocional": 382500, "promocion_desde": "2026-03-05T00:00:00", "promocion_hasta": "2026-04-01T23:59:00Z"})"_s
-            << u"Promoción programada: $3825.00 desde 05/03/2026 hasta 01/04/2026"_s << u"pizarra"_s;
+            << u"Promoción programada: $3825.00 desde 05/03/2026 hasta 01/04/2026"_s << u"programada"_s;
         QTest::newRow("programada sin fin") << uR"({"precio_promocional": 382500, "promocion_desde": "2026-03-05"})"_s
-                                            << u"Promoción programada: $3825.00 desde 05/03/2026"_s << u"pizarra"_s;
+                                            << u"Promoción programada: $3825.00 desde 05/03/2026"_s << u"programada"_s;
         QTest::newRow("sin promoción") << u"{}"_s << QString() << QString();
     }
     void lineaDePromocion()
@@ -179,8 +179,14 @@ private slots:
         d.server.on("GET", u"/articulos/a1"_s, FakeAnswer::json(a));
         QVERIFY(d.abrirDetalle());
         QCOMPARE(d.texto("articuloPromocion"), linea);
-        if (!tono.isEmpty())
-            QCOMPARE(d.hijo<QLabel>(u"articuloPromocion"_s)->property("tono").toString(), tono);
+        if (!tono.isEmpty()) {
+            auto* promocion = d.hijo<QLabel>(u"articuloPromocion"_s);
+            QCOMPARE(promocion->property("promocion").toString(), tono);
+            // Its own colours, not the theme's green and slate.
+            const QRgb color = tono == u"programada"_s ? 0xFF757575 : 0xFF4CAF50;
+            promocion->ensurePolished();
+            QCOMPARE(promocion->palette().color(promocion->foregroundRole()).rgba(), color);
+        }
         QCOMPARE(d.texto("articuloStock"), u"Stock actual: -"_s);
     }
 

@@ -22,6 +22,8 @@ inline constexpr QRgb red = 0xFFE0505F;
 // Greys for what has no status: an unknown stock, small secondary captions.
 inline constexpr QRgb grey = 0xFF9E9E9E;
 inline constexpr QRgb grey600 = 0xFF757575;
+// A promotion in force: the standard green, lighter than the status green.
+inline constexpr QRgb promocionVigente = 0xFF4CAF50;
 
 inline QColor withOpacity(QRgb rgb, double opacity)
 {

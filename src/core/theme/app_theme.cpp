@@ -53,6 +53,8 @@ const QList<std::pair<QString, QString>>& colours()
         {QStringLiteral("white10"), rgba(AppColors::white, 0.10)},
         {QStringLiteral("white38"), rgba(AppColors::white, 0.38)},
         {QStringLiteral("green"), hex(AppColors::green)},
+        {QStringLiteral("promocionVigente"), hex(AppColors::promocionVigente)},
+        {QStringLiteral("grey600"), hex(AppColors::grey600)},
         {QStringLiteral("amber"), hex(AppColors::amber)},
         {QStringLiteral("red"), hex(AppColors::red)},
         {QStringLiteral("green13"), rgba(AppColors::green, 0.13)},
@@ -176,6 +178,8 @@ QLabel[tono="rojo"] { color: ${red}; }
 QLabel[tono="pizarra"] { color: ${slate}; }
 QLabel[tono="indigo"] { color: ${indigo}; }
 QLabel[tono="naranja"] { color: ${orange}; }
+QLabel[promocion="vigente"] { color: ${promocionVigente}; }
+QLabel[promocion="programada"] { color: ${grey600}; }
 QLabel[insignia="true"] { border-radius: 8px; padding: 2px 8px; font-weight: bold; }
 QLabel[insignia="true"][tono="verde"] { background: ${green13}; }
 QLabel[insignia="true"][tono="ambar"] { background: ${amber13}; }

@@ -23,6 +23,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -31,6 +32,14 @@
 #include <QToolButton>
 
 namespace {
+// The promotion line takes its own colours from the application sheet.
+void marcarPromocion(QLabel* linea, const QString& cual)
+{
+    linea->setProperty("promocion", cual);
+    linea->style()->unpolish(linea);
+    linea->style()->polish(linea);
+}
+
 const QString kPermiso = QStringLiteral("modificar_articulos");
 // Below this width the article and its history stack instead of standing side by side.
 constexpr int kAnchoDosColumnas = 900;
@@ -239,7 +248,7 @@ void ArticuloDetailScreen::_mostrarArticulo()
     if (a.promocionVigente) {
         _promocion->setText(QStringLiteral("Precio promocional vigente: ") + montoSimple(a.precioPromocional.value_or(a.precioVenta)));
         _promocion->setFont(AppTheme::font(15, QFont::Bold));
-        aplicarTono(_promocion, Tono::verde);
+        marcarPromocion(_promocion, QStringLiteral("vigente"));
     } else if (a.precioPromocional) {
         QString texto = QStringLiteral("Promoción programada: ") + montoSimple(*a.precioPromocional);
         if (a.promocionDesde)
@@ -248,7 +257,7 @@ void ArticuloDetailScreen::_mostrarArticulo()
             texto += QStringLiteral(" hasta ") + _formatFecha(*a.promocionHasta);
         _promocion->setText(texto);
         _promocion->setFont(AppTheme::font(15));
-        aplicarTono(_promocion, Tono::pizarra);
+        marcarPromocion(_promocion, QStringLiteral("programada"));
     }
     _promocion->setVisible(a.promocionVigente || a.precioPromocional);
     mostrarSi(_marca, a.marca, QStringLiteral("Marca: "));
