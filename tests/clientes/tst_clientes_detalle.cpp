@@ -101,6 +101,7 @@ private slots:
         QTest::newRow("pago") << u"pago"_s << qint64(-1250) << u"Pago"_s << u"$-12.50"_s << uint(AppColors::green);
         QTest::newRow("cero") << u"pago"_s << qint64(0) << u"Pago"_s << u"$0.00"_s << uint(AppColors::green);
         QTest::newRow("otro tipo") << u"nota_debito"_s << qint64(300) << u"Ajuste"_s << u"+$3.00"_s << uint(AppColors::red);
+        QTest::newRow("compra") << u"compra"_s << qint64(500) << u"Ajuste"_s << u"+$5.00"_s << uint(AppColors::red);
     }
     void filaDeMovimiento()
     {
@@ -309,6 +310,33 @@ private slots:
         QTRY_COMPARE(d.pantalla->findChildren<MovimientoCtaCteItem*>().size(), 2);
         QVERIFY(boton->isEnabled());
         QCOMPARE(d.server.count("POST", u"/clientes/c1/pagos"_s), 1);
+    }
+
+    // A click anywhere else in the window dismisses the payment dialog: nothing is sent and the
+    // click does not reach what lies beneath; the button asks again afterwards.
+    void clicFueraCierraElPago()
+    {
+        Detalle d;
+        d.servir(cuentaJson(5000, Json(), Json::array()));
+        QVERIFY(d.abrirDetalle(kTodos));
+        auto* boton = d.hijo<QPushButton>(u"clienteRegistrarPago"_s);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QPointer<PagoCtaCteDialog> dialogo;
+        QTRY_VERIFY((dialogo = d.dialogo()) && dialogo->isVisible());
+        QTest::keyClicks(dialogo->findChild<AppTextField*>(u"pagoMonto"_s)->lineEdit(), u"10"_s);
+        auto* velo = d.app->findChild<QWidget*>(u"veloDelDialogo"_s);
+        QVERIFY(velo && velo->isVisible());
+        QCOMPARE(velo->geometry(), d.app->rect());
+        // Right on the button that opened it: the veil takes the click.
+        QTest::mouseClick(velo, Qt::LeftButton, {}, velo->mapFromGlobal(boton->mapToGlobal(boton->rect().center())));
+        QTRY_VERIFY(!dialogo || !dialogo->isVisible());
+        QTRY_VERIFY(!d.app->findChild<QWidget*>(u"veloDelDialogo"_s));
+        QTRY_VERIFY(!d.dialogo());
+        QCOMPARE(d.server.count("POST", u"/clientes/c1/pagos"_s), 0);
+        QVERIFY(boton->isEnabled());
+        QCOMPARE(d.app->focusWidget(), boton);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        QTRY_VERIFY(d.dialogo() && d.dialogo()->isVisible());
     }
 
     void pagoRechazado()

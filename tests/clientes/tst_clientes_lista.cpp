@@ -152,6 +152,19 @@ private slots:
         l.filas()->setCurrentIndex(l.filas()->model()->index(0, 0));
         emit l.filas()->filaElegida(0);
         QTRY_VERIFY(qobject_cast<ClienteDetailScreen*>(l.nav()->top()));
+        // It opens from the local copy: the server, which does not know him yet, is not asked,
+        // and what needs the server waits for the synchronisation.
+        QWidget* detalle = l.nav()->top();
+        const auto hijo = [detalle](const char* nombre) { return detalle->findChild<QWidget*>(QString::fromLatin1(nombre)); };
+        QTRY_VERIFY(hijo("clienteNombre")->isVisible());
+        QCOMPARE(static_cast<QLabel*>(hijo("clienteNombre"))->text(), u"Carla"_s);
+        QCOMPARE(static_cast<QLabel*>(hijo("clienteDatos"))->text(), u"Condición IVA: Consumidor Final"_s);
+        QVERIFY(hijo("clienteSinSincronizar")->isVisible());
+        QVERIFY(!hijo("clienteRegistrarPago")->isVisible());
+        QVERIFY(!hijo("clienteEditar")->isEnabled());
+        QCoreApplication::processEvents();
+        for (const auto& r : l.server.requests)
+            QVERIFY2(!r.path.startsWith(u"/clientes/"_s), qPrintable(r.path));
     }
 
     // Once a synchronisation has sent the customer made offline, the list drops its pending mark by itself.

@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(f.texto("proveedorDatos"), u"CUIT: 30-70111222-4\nContacto: Marta Ríos\nTeléfono: 11 4777-1000\nEmail: ventas@sur.test"_s);
         QTRY_COMPARE(f.arriba()->findChildren<MovimientoCtaCteItem*>().size(), 2);
         QCOMPARE(MovimientoCtaCteItem::titulo(CuentaCorrienteMovimientoModel::fromJson(movimientoJson("m1", "compra", 1))),
-                 u"Compra a cuenta corriente"_s);
+                 u"Ajuste"_s);
         QVERIFY(!f.visible("proveedorSinMovimientos"));
         auto* compras = f.hijo<ListaDeFilas>("proveedorCompras");
         QTRY_VERIFY(compras->isVisibleTo(f.app.get()));

@@ -1,5 +1,7 @@
 #include "core/widgets/mostrar_dialogo.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -10,6 +12,7 @@ namespace {
 // Resumes from the event loop once the dialog finished or was destroyed, never inside its signal.
 struct FinDelDialogo {
     QPointer<QDialog> dialogo;
+    bool modal = true;
     std::shared_ptr<int> resultado = std::make_shared<int>(QDialog::Rejected);
 
     bool await_ready() const noexcept { return dialogo.isNull(); }
@@ -33,7 +36,10 @@ struct FinDelDialogo {
             despertar();
         });
         enlaces->destruido = QObject::connect(dialogo.data(), &QObject::destroyed, despertar);
-        dialogo->open();
+        if (modal)
+            dialogo->open();
+        else
+            dialogo->show();
     }
     int await_resume() const noexcept { return *resultado; }
 };
@@ -43,4 +49,61 @@ QCoro::Task<int> mostrarDialogo(QDialog* dialogo)
 {
     FinDelDialogo fin{dialogo};
     co_return co_await fin;
+}
+
+namespace {
+// Covers the dialog's window while it is shown; a click or a key on it dismisses the dialog.
+class Velo : public QWidget {
+public:
+    Velo(QWidget* ventana, QDialog* dialogo) : QWidget(ventana), _dialogo(dialogo)
+    {
+        setObjectName(QStringLiteral("veloDelDialogo"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+        setGeometry(ventana->rect());
+        ventana->installEventFilter(this);
+        raise();
+        show();
+        setFocus();
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == parent() && e->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        return false;
+    }
+    void mousePressEvent(QMouseEvent*) override { descartar(); }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape)
+            descartar();
+    }
+
+private:
+    void descartar()
+    {
+        if (_dialogo)
+            _dialogo->reject();
+    }
+    QPointer<QDialog> _dialogo;
+};
+} // namespace
+
+QCoro::Task<int> mostrarDialogoDescartable(QDialog* dialogo)
+{
+    QWidget* ventana = dialogo->parentWidget() ? dialogo->parentWidget()->window() : nullptr;
+    // The veil holds the window's focus meanwhile; it goes back where it was.
+    QPointer<QWidget> foco = ventana ? ventana->focusWidget() : nullptr;
+    // Not modal: a modal dialog's window never sees the click that should dismiss it.
+    QPointer<QWidget> velo = ventana ? new Velo(ventana, dialogo) : nullptr;
+    FinDelDialogo fin{dialogo, ventana == nullptr};
+    const int resultado = co_await fin;
+    delete velo.data();
+    if (foco)
+        foco->setFocus();
+    co_return resultado;
 }

@@ -72,7 +72,19 @@ QRgb ClienteDetailScreen::colorDeSaldo(qint64 saldo, std::optional<qint64> limit
 }
 
 ClienteDetailScreen::ClienteDetailScreen(ProviderContainer& container, QString clienteId, QWidget* parent)
-    : QWidget(parent), _container(container), _clienteId(std::move(clienteId)), _pagando(new AccionOcupada(this))
+    : ClienteDetailScreen(container, std::move(clienteId), std::nullopt, parent)
+{
+}
+
+ClienteDetailScreen::ClienteDetailScreen(ProviderContainer& container, const ClienteModel& cliente, QWidget* parent)
+    : ClienteDetailScreen(container, cliente.id, cliente.pendienteSync ? std::optional(cliente) : std::nullopt, parent)
+{
+}
+
+ClienteDetailScreen::ClienteDetailScreen(ProviderContainer& container, QString clienteId, std::optional<ClienteModel> local,
+                                         QWidget* parent)
+    : QWidget(parent), _container(container), _clienteId(std::move(clienteId)), _local(std::move(local)),
+      _pagando(new AccionOcupada(this))
 {
     setObjectName(QStringLiteral("clienteDetailScreen"));
     _editarBoton = crearBotonDeBarra(QStringLiteral("edit"), QStringLiteral("Editar"), QStringLiteral("clienteEditar"));
@@ -99,11 +111,23 @@ ClienteDetailScreen::ClienteDetailScreen(ProviderContainer& container, QString c
     columna->addLayout(filaNombre);
     _datos = texto(contenido, QStringLiteral("clienteDatos"));
     columna->addWidget(_datos);
+    // A customer created here and not yet sent: the server knows nothing of him so far.
+    _sinSincronizar = texto(contenido, QStringLiteral("clienteSinSincronizar"));
+    _sinSincronizar->setText(QStringLiteral("Sin sincronizar: sus compras y su cuenta corriente se verán cuando se sincronice."));
+    aplicarTono(_sinSincronizar, Tono::pizarra);
+    _sinSincronizar->setVisible(_local.has_value());
+    columna->addWidget(_sinSincronizar);
+    auto* delServidor = new QWidget(contenido);
+    delServidor->setVisible(!_local);
+    auto* servidor = new QVBoxLayout(delServidor);
+    servidor->setContentsMargins(0, 0, 0, 0);
+    servidor->setSpacing(12);
+    columna->addWidget(delServidor);
 
     // What he bought.
-    columna->addWidget(crearDivisor(contenido));
-    columna->addWidget(encabezado(QStringLiteral("Total comprado"), contenido));
-    _estadisticas = new QStackedWidget(contenido);
+    servidor->addWidget(crearDivisor(delServidor));
+    servidor->addWidget(encabezado(QStringLiteral("Total comprado"), delServidor));
+    _estadisticas = new QStackedWidget(delServidor);
     _estadisticas->addWidget(cargando(_estadisticas));
     _estadisticasError = texto(_estadisticas, QStringLiteral("clienteEstadisticasError"));
     aplicarTono(_estadisticasError, Tono::rojo);
@@ -130,15 +154,15 @@ ClienteDetailScreen::ClienteDetailScreen(ProviderContainer& container, QString c
         filaTarjetas->addWidget(card, 1);
     }
     _estadisticas->addWidget(tarjetas);
-    columna->addWidget(_estadisticas);
+    servidor->addWidget(_estadisticas);
 
     // The current account.
-    columna->addWidget(crearDivisor(contenido));
+    servidor->addWidget(crearDivisor(delServidor));
     auto* filaCuenta = new QHBoxLayout;
-    filaCuenta->addWidget(encabezado(QStringLiteral("Cuenta corriente"), contenido));
+    filaCuenta->addWidget(encabezado(QStringLiteral("Cuenta corriente"), delServidor));
     filaCuenta->addStretch();
     _pagoBoton = new QPushButton(materialIcon(QStringLiteral("add"), 18, QColor::fromRgba(AppColors::indigo)),
-                                 QStringLiteral("Registrar pago"), contenido);
+                                 QStringLiteral("Registrar pago"), delServidor);
     _pagoBoton->setObjectName(QStringLiteral("clienteRegistrarPago"));
     _pagoBoton->setProperty("variant", QStringLiteral("text"));
     _pagoBoton->setCursor(Qt::PointingHandCursor);
@@ -146,18 +170,18 @@ ClienteDetailScreen::ClienteDetailScreen(ProviderContainer& container, QString c
     _pagando->vincular(_pagoBoton);
     connect(_pagoBoton, &QPushButton::clicked, this, [this] { sinEsperar(_registrarPago(), this); });
     filaCuenta->addWidget(_pagoBoton);
-    columna->addLayout(filaCuenta);
-    _cuenta = new CuentaCorrienteVista(QStringLiteral("cliente"), 20, contenido);
+    servidor->addLayout(filaCuenta);
+    _cuenta = new CuentaCorrienteVista(QStringLiteral("cliente"), 20, delServidor);
     _limite = texto(_cuenta, QStringLiteral("clienteLimite"), 13);
     _limite->setWordWrap(false);
     aplicarTono(_limite, Tono::pizarra);
     _cuenta->agregarJuntoAlSaldo(_limite);
-    columna->addWidget(_cuenta);
+    servidor->addWidget(_cuenta);
 
     // His sales.
-    columna->addWidget(crearDivisor(contenido));
-    columna->addWidget(encabezado(QStringLiteral("Historial de ventas"), contenido));
-    _ventas = new QStackedWidget(contenido);
+    servidor->addWidget(crearDivisor(delServidor));
+    servidor->addWidget(encabezado(QStringLiteral("Historial de ventas"), delServidor));
+    _ventas = new QStackedWidget(delServidor);
     _ventas->addWidget(cargando(_ventas));
     _ventasError = texto(_ventas, QStringLiteral("clienteVentasError"));
     aplicarTono(_ventasError, Tono::rojo);
@@ -179,7 +203,7 @@ ClienteDetailScreen::ClienteDetailScreen(ProviderContainer& container, QString c
         if (Navigator* nav = Navigator::of(this))
             nav->push(new VentaDetailScreen(_container, _ventasModelo->at(fila).id));
     });
-    columna->addWidget(_ventas);
+    servidor->addWidget(_ventas);
     columna->addStretch();
 
     auto* scroll = new QScrollArea;
@@ -197,6 +221,11 @@ ClienteDetailScreen::ClienteDetailScreen(ProviderContainer& container, QString c
     connect(_pagina->sesion(), &SesionActual::changed, this, &ClienteDetailScreen::_mostrarPermisos);
     _mostrarPermisos();
 
+    if (_local) {
+        _mostrarDatos(*_local);
+        _vista->mostrarContenido();
+        return;
+    }
     // Four requests side by side; each block follows its own.
     _subDetalle = container.listen(clienteDetailProvider(_clienteId), this, [this] { _mostrarCliente(); });
     _subVentas = container.listen(clienteVentasProvider(_clienteId), this, [this] { _mostrarVentas(); });
@@ -213,14 +242,19 @@ void ClienteDetailScreen::_mostrarPermisos()
     const UserModel* user = _pagina->sesion()->user();
     _editarBoton->setVisible(user && user->hasPermission(QStringLiteral("modificar_clientes")));
     _pagoBoton->setVisible(user && user->hasPermission(QStringLiteral("actualizar_caja")));
+    // Editing needs the customer on the server.
+    _editarBoton->setEnabled(!_local);
 }
 
 void ClienteDetailScreen::_mostrarCliente()
 {
     const auto estado = _container.read(clienteDetailProvider(_clienteId))->state();
-    if (!_vista->mostrar(estado))
-        return;
-    const ClienteModel& c = *estado.value;
+    if (_vista->mostrar(estado))
+        _mostrarDatos(*estado.value);
+}
+
+void ClienteDetailScreen::_mostrarDatos(const ClienteModel& c)
+{
     _nombre->setText(c.nombre);
     _inactivo->setVisible(!c.activo);
     QStringList lineas{QStringLiteral("Condición IVA: ") + etiquetaCondicionIva(c.condicionIva)};
@@ -308,7 +342,7 @@ QCoro::Task<void> ClienteDetailScreen::_registrarPago()
     const auto cuenta = container.read(clienteCuentaCorrienteProvider(id))->state();
     const qint64 saldo = cuenta.hasValue() ? cuenta.value->saldo : 0;
     QPointer<PagoCtaCteDialog> dialogo = new PagoCtaCteDialog(saldo, window());
-    co_await mostrarDialogo(dialogo);
+    co_await mostrarDialogoDescartable(dialogo);
     const std::optional<PagoCtaCte> pago = dialogo ? dialogo->resultado() : std::nullopt;
     delete dialogo.data();
     if (!self || !pago)

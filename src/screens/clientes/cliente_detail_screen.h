@@ -2,6 +2,7 @@
 
 #include "core/state/provider.h"
 #include "models/cliente_cuenta_corriente_model.h"
+#include "models/cliente_model.h"
 #include "models/venta_model.h"
 
 #include <QCoroTask>
@@ -27,13 +28,18 @@ class ClienteDetailScreen : public QWidget {
     Q_OBJECT
 public:
     ClienteDetailScreen(ProviderContainer& container, QString clienteId, QWidget* parent = nullptr);
+    // From a row of the list: a customer still waiting to be sent shows his local copy and asks
+    // the server nothing; any other is read from the server by his id.
+    ClienteDetailScreen(ProviderContainer& container, const ClienteModel& cliente, QWidget* parent = nullptr);
 
     // The colour of a balance against its limit (cents; none = no limit).
     static QRgb colorDeSaldo(qint64 saldo, std::optional<qint64> limite);
 
 private:
+    ClienteDetailScreen(ProviderContainer& container, QString clienteId, std::optional<ClienteModel> local, QWidget* parent);
     void _mostrarPermisos();
     void _mostrarCliente();
+    void _mostrarDatos(const ClienteModel& c);
     void _mostrarEstadisticas();
     void _mostrarCuenta();
     void _mostrarVentas();
@@ -42,6 +48,7 @@ private:
 
     ProviderContainer& _container;
     const QString _clienteId;
+    const std::optional<ClienteModel> _local;
     AccionOcupada* _pagando;
     PaginaPropia* _pagina;
     QToolButton* _editarBoton;
@@ -50,6 +57,7 @@ private:
     QLabel* _nombre;
     QLabel* _inactivo;
     QLabel* _datos;
+    QLabel* _sinSincronizar;
     QStackedWidget* _estadisticas;
     QLabel* _estadisticasError;
     QList<QLabel*> _periodos;

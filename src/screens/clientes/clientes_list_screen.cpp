@@ -120,5 +120,5 @@ void ClientesListScreen::_abrir(int fila)
     if (fila < 0 || fila >= _modelo->rowCount())
         return;
     if (Navigator* nav = Navigator::of(this))
-        nav->push(new ClienteDetailScreen(_container, _modelo->at(fila).id));
+        nav->push(new ClienteDetailScreen(_container, _modelo->at(fila)));
 }

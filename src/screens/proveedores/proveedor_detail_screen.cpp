@@ -243,7 +243,7 @@ QCoro::Task<void> ProveedorDetailScreen::_registrarPago()
     const auto cuenta = container.read(proveedorCuentaCorrienteProvider(id))->state();
     const qint64 saldo = cuenta.hasValue() ? cuenta.value->saldo : 0;
     QPointer<PagoCtaCteDialog> dialogo = new PagoCtaCteDialog(saldo, window());
-    co_await mostrarDialogo(dialogo);
+    co_await mostrarDialogoDescartable(dialogo);
     const std::optional<PagoCtaCte> pago = dialogo ? dialogo->resultado() : std::nullopt;
     delete dialogo.data();
     if (!self || !pago)

@@ -13,8 +13,6 @@ QString MovimientoCtaCteItem::titulo(const CuentaCorrienteMovimientoModel& m)
 {
     if (m.tipo == QLatin1String("venta"))
         return QStringLiteral("Venta a cuenta corriente");
-    if (m.tipo == QLatin1String("compra"))
-        return QStringLiteral("Compra a cuenta corriente");
     if (m.tipo == QLatin1String("pago"))
         return QStringLiteral("Pago");
     return QStringLiteral("Ajuste");
