@@ -369,6 +369,26 @@ private slots:
         QCOMPARE(f.hijo<AppTextField>(u"articulo_precio_venta"_s)->text(), u"4500.00"_s);
     }
 
+    // The barcode row reads field, phone, search; brand and category one under the other.
+    void ordenDeLosCampos()
+    {
+        Formulario f;
+        QVERIFY(f.abrirForm());
+        const auto enLaCarta = [&f](const QString& nombre) {
+            QWidget* w = f.hijo<QWidget>(nombre);
+            return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+        };
+        const QRect codigo = enLaCarta(u"articulo_codigo_barras"_s), celular = enLaCarta(u"articuloEscanearCelular"_s),
+                    buscar = enLaCarta(u"articuloBuscarCodigo"_s);
+        QVERIFY(codigo.right() < celular.left());
+        QVERIFY(celular.right() < buscar.left());
+        QVERIFY(buscar.top() >= celular.top() && buscar.bottom() <= celular.bottom());
+        const QRect marca = enLaCarta(u"articulo_marca"_s), rubro = enLaCarta(u"articulo_rubro"_s);
+        QCOMPARE(rubro.left(), marca.left());
+        QCOMPARE(rubro.width(), marca.width());
+        QVERIFY(rubro.top() > marca.bottom());
+    }
+
     void tabSigueElOrdenDeLectura()
     {
         Formulario f;

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QTest>
 #include <QToolButton>
@@ -234,6 +235,11 @@ private slots:
         QTRY_VERIFY(i.visible("faltantesLista"));
         QCOMPARE(i.hijo<QLabel>("resumenSinStock")->text(), sinStock);
         QCOMPARE(i.hijo<QLabel>("resumenEnElMinimo")->text(), enElMinimo);
+        // Side by side when there is room, one under the other when there is not.
+        QTRY_COMPARE(i.hijo<QLabel>("resumenEnElMinimo")->y(), i.hijo<QLabel>("resumenSinStock")->y());
+        QLayout* pastillas = i.hijo<QWidget>("faltantesResumen")->layout();
+        const int angosto = i.hijo<QLabel>("resumenEnElMinimo")->width() + 4;
+        QVERIFY(pastillas->heightForWidth(angosto) > pastillas->heightForWidth(1000));
         QCOMPARE(i.hijo<QListView>("faltantesLista")->model()->rowCount(), 3);
         QVERIFY(i.guardar()->isVisible());
     }

@@ -111,8 +111,7 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
     _buscarProgreso->setGeometry(9, 9, 18, 18);
     _buscarProgreso->hide();
     _codigoBarras = new AppTextField({.label = QStringLiteral("Código de barras"),
-                                      .onSubmitted = [this](const QString& t) { sinEsperar(_buscarPorCodigo(t), this); },
-                                      .suffix = _buscarBoton});
+                                      .onSubmitted = [this](const QString& t) { sinEsperar(_buscarPorCodigo(t), this); }});
     _codigoBarras->setObjectName(QStringLiteral("articulo_codigo_barras"));
     _errores->agregar(QStringLiteral("codigo_barras"), _codigoBarras);
     connect(_buscarBoton, &QToolButton::clicked, this, [this] { sinEsperar(_buscarPorCodigo(_codigoBarras->text()), this); });
@@ -133,16 +132,21 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
     filaCodigo->setSpacing(10);
     filaCodigo->addWidget(_codigoBarras, 1, Qt::AlignTop);
     // Level with the field's outline, which starts below its floating label.
+    auto* botones = new QHBoxLayout;
+    botones->setSpacing(6);
+    botones->addWidget(_celularBoton);
+    botones->addWidget(_buscarBoton, 0, Qt::AlignVCenter);
     auto* columnaBoton = new QVBoxLayout;
     columnaBoton->setContentsMargins(0, 7, 0, 0);
-    columnaBoton->addWidget(_celularBoton);
+    columnaBoton->addLayout(botones);
     columnaBoton->addStretch();
     filaCodigo->addLayout(columnaBoton);
     columna->addLayout(filaCodigo);
 
     _marca = _crearCampo(QStringLiteral("marca"), QStringLiteral("Marca"), false);
     _rubro = _crearCampo(QStringLiteral("rubro"), QStringLiteral("Rubro"), false);
-    columna->addLayout(fila({_marca, _rubro}));
+    columna->addWidget(_marca);
+    columna->addWidget(_rubro);
     _imagenUrl = _crearCampo(QStringLiteral("imagen_url"), QStringLiteral("URL de imagen"), false);
     columna->addWidget(_imagenUrl);
 

@@ -7,6 +7,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
+#include "core/widgets/fila_fluida.h"
 #include "core/widgets/lista_de_filas.h"
 #include "core/widgets/tono.h"
 #include "core/widgets/vista_de_datos.h"
@@ -173,14 +174,16 @@ StockFaltanteScreen::StockFaltanteScreen(ProviderContainer& container, QWidget* 
     auto* columna = new QVBoxLayout(_informe);
     columna->setContentsMargins(16, 16, 16, 24);
     columna->setSpacing(12);
-    auto* resumen = new QHBoxLayout;
-    resumen->setSpacing(8);
-    _sinStock = chip(Tono::rojo, "resumenSinStock", _informe);
-    _enElMinimo = chip(Tono::ambar, "resumenEnElMinimo", _informe);
-    resumen->addWidget(_sinStock);
-    resumen->addWidget(_enElMinimo);
-    resumen->addStretch();
-    columna->addLayout(resumen);
+    // The two pills go on to a second line when the window is narrow.
+    auto* resumen = new QWidget(_informe);
+    resumen->setObjectName(QStringLiteral("faltantesResumen"));
+    auto* pastillas = new FilaFluida(8, 8, resumen);
+    pastillas->setContentsMargins(0, 0, 0, 0);
+    _sinStock = chip(Tono::rojo, "resumenSinStock", resumen);
+    _enElMinimo = chip(Tono::ambar, "resumenEnElMinimo", resumen);
+    pastillas->addWidget(_sinStock);
+    pastillas->addWidget(_enElMinimo);
+    columna->addWidget(resumen);
     _modelo = new ModeloDeFilas<FaltanteModel>([](const FaltanteModel& f) { return f.descripcion; }, this);
     _lista = new ListaDeFilas(_informe);
     _lista->setObjectName(QStringLiteral("faltantesLista"));
