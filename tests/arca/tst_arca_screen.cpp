@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -316,6 +317,9 @@ private slots:
         PedidoCertificadoDialog* dialogo = nullptr;
         QTRY_VERIFY((dialogo = p.dialogoAbierto<PedidoCertificadoDialog>(u"pedidoCertificadoDialog"_s)));
         QCOMPARE(dialogo->findChild<QPlainTextEdit*>(u"pedidoTexto"_s)->toPlainText(), csr);
+        const QFont letra = dialogo->findChild<QPlainTextEdit*>(u"pedidoTexto"_s)->font();
+        QCOMPARE(letra.pixelSize(), 11);
+        QCOMPARE(letra.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         QVERIFY(guardarCaptura(dialogo, u"arca_pedido_dialogo"_s));
         QTest::mouseClick(dialogo->findChild<QPushButton*>(u"pedidoGuardar"_s), Qt::LeftButton);
         QCOMPARE(p.dialogo->guardados.size(), 1);

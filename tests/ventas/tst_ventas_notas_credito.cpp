@@ -218,7 +218,9 @@ private slots:
         f.generar()->click();
         QTRY_COMPARE(f.envios(), 1);
         QVERIFY(!f.generar()->isEnabled());
-        QCOMPARE(f.generar()->text(), u"Generando…"_s);
+        // A small spinner in place of the text.
+        QCOMPARE(f.generar()->text(), QString());
+        QVERIFY(f.hijo<QWidget>("generarProgreso")->isVisible());
         QVERIFY(!f.mas("l1")->isEnabled());
         f.generar()->click();
         emit f.generar()->clicked();

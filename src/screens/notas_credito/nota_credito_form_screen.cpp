@@ -7,6 +7,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/accion_ocupada.h"
+#include "core/widgets/circular_progress.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/tono.h"
 #include "core/widgets/vista_de_datos.h"
@@ -141,10 +142,19 @@ NotaCreditoFormScreen::NotaCreditoFormScreen(ProviderContainer& container, Venta
     _generar->setProperty("variant", QStringLiteral("filled"));
     _generar->setMinimumHeight(56);
     _generar->setCursor(Qt::PointingHandCursor);
+    _generar->setAccessibleName(_generar->text());
+    // While the note is made a small spinner takes the place of the text.
+    _generarProgreso = new CircularProgress(20, 2, Qt::white, _generar);
+    _generarProgreso->setObjectName(QStringLiteral("generarProgreso"));
+    _generarProgreso->hide();
+    auto* centroDelBoton = new QHBoxLayout(_generar);
+    centroDelBoton->setContentsMargins(0, 0, 0, 0);
+    centroDelBoton->addWidget(_generarProgreso, 0, Qt::AlignCenter);
     columna->addWidget(_generar);
     connect(_generar, &QPushButton::clicked, this, [this] { sinEsperar(_guardar(), this); });
     connect(_ocupada, &AccionOcupada::cambio, this, [this](bool ocupado) {
-        _generar->setText(ocupado ? QStringLiteral("Generando…") : QStringLiteral("Generar nota de crédito"));
+        _generar->setText(ocupado ? QString() : QStringLiteral("Generar nota de crédito"));
+        _generarProgreso->setVisible(ocupado);
         _mostrar();
     });
 

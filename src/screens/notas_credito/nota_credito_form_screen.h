@@ -10,6 +10,7 @@
 class AccionOcupada;
 class AppTextField;
 class QLabel;
+class CircularProgress;
 class QPushButton;
 class QVBoxLayout;
 
@@ -51,4 +52,5 @@ private:
     QWidget* _contenidoFilas;
     AppTextField* _motivo;
     QPushButton* _generar;
+    CircularProgress* _generarProgreso;
 };

@@ -313,7 +313,7 @@ QVBoxLayout* marcoDeDialogo(QDialog* d, const QString& titulo)
 QFont monoespaciada()
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(13);
+    f.setPixelSize(11);
     return f;
 }
 } // namespace
