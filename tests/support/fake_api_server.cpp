@@ -200,3 +200,11 @@ void FakeApiServer::releaseAnswers()
         if (socket)
             socket->write(out);
 }
+
+void FakeApiServer::dropStalled()
+{
+    const auto stalled = std::exchange(_stalled, {});
+    for (const auto& socket : stalled)
+        if (socket)
+            socket->abort();
+}

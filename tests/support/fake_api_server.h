@@ -73,6 +73,9 @@ public:
     // decides in which order the answers of overlapping requests arrive.
     void holdAnswers(bool hold) { _holdAnswers = hold; }
     void releaseAnswers();
+    // Closes the connections of the stalled requests: the client gets no answer, as when its
+    // time-out gives up on them.
+    void dropStalled();
 
     QList<RecordedRequest> requests;
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
