@@ -548,7 +548,8 @@ void PosScreen::_alCambiarDeFormaPago(const QString& clave)
     _mostrar();
 }
 
-// Brings every part in line with the state: totals, the invoice row, what a held Point charge locks.
+// Brings every part in line with the state: the choices, totals, the invoice row, and what a held
+// Point charge or a sale in flight locks.
 void PosScreen::_mostrar()
 {
     if (!_contenido)
