@@ -13,6 +13,7 @@
 #include "screens/ventas/widgets/point_charge_dialog.h"
 #include "support/captura.h"
 #include "offline/offline_fixture.h"
+#include "providers/ventas_providers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -77,6 +78,21 @@ bool irA(PosPantalla& p, const QString& seccion)
         return false;
     tile->click();
     return QTest::qWaitFor([&] { return p.app->navigator()->top() != arriba.data(); }, 5000);
+}
+
+// The sales go through a client that waits for their answers as long as a test needs: the answer
+// the test releases, or the connection it drops, comes first, however slow the machine.
+bool ventasSinLimiteDeEspera(PosPantalla& p)
+{
+    if (p.s.container.isAlive(ventasRepositoryProvider))
+        return false;
+    auto cliente = std::make_shared<ApiClient>(p.server().clientSettings(2000, 600000));
+    cliente->setToken(u"tok-ui"_s);
+    p.s.container.overrideWith(ventasRepositoryProvider, Provider<VentasRepository>::Builder([cliente](Ref& ref) {
+        return std::make_shared<VentasRepository>(std::make_shared<VentasApiService>(cliente),
+                                                  ref.read(secureStorageServiceProvider), ref.watch(appDatabaseProvider));
+    }));
+    return true;
 }
 
 // The question asked before leaving with a charged card, once it shows.
@@ -692,6 +708,7 @@ private slots:
     {
         QFETCH(bool, responde);
         PosPantalla p;
+        QVERIFY(ventasSinLimiteDeEspera(p));
         if (responde) {
             p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", 3000)));
             p.server().holdAnswers(true);
