@@ -165,6 +165,17 @@ struct PosConPoint : PosPantalla {
         reloj->avanzar(PointChargeDialog::kPausaAprobado);
         return QTest::qWaitFor([&] { return !dialogo<PointChargeDialog>(); }, 5000);
     }
+    // The card charged and the sale refused: the charge waits, held with the cart.
+    bool cobroRetenido()
+    {
+        if (!conectado())
+            return false;
+        server().on("POST", u"/ventas"_s, FakeAnswer::json(500, Json{{"message", "Caído"}}));
+        elegirForma(*this, u"tarjeta"_s);
+        agregar("a1", 1500);
+        cobrar()->click();
+        return cobraLaTarjeta() && QTest::qWaitFor([&] { return fijo(); }, 5000);
+    }
     bool fijo() const
     {
         return visible("posBloqueo") && !hijo<QWidget>("posBuscador")->isEnabled() && !hijo<QWidget>("posCarrito")->isEnabled() &&
@@ -667,13 +678,7 @@ private slots:
     void salirConCobroRetenido()
     {
         PosConPoint p;
-        QVERIFY(p.conectado());
-        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(500, Json{{"message", "Caído"}}));
-        elegirForma(p, u"tarjeta"_s);
-        p.agregar("a1", 1500);
-        p.cobrar()->click();
-        QVERIFY(p.cobraLaTarjeta());
-        QTRY_VERIFY(p.fijo());
+        QVERIFY(p.cobroRetenido());
 
         const auto pregunta = [&] { return preguntaDeSalida(p); };
         p.app->findChild<QToolButton*>(u"volverButton"_s)->click();
@@ -795,13 +800,7 @@ private slots:
         QFETCH(bool, ventana);
         QFETCH(bool, desdeCaja);
         PosConPoint p;
-        QVERIFY(p.conectado());
-        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(500, Json{{"message", "Caído"}}));
-        elegirForma(p, u"tarjeta"_s);
-        p.agregar("a1", 1500);
-        p.cobrar()->click();
-        QVERIFY(p.cobraLaTarjeta());
-        QTRY_VERIFY(p.fijo());
+        QVERIFY(p.cobroRetenido());
         if (desdeCaja) {
             p.app->findChild<QAbstractButton*>(u"sidebarTile_caja"_s)->click();
             QMessageBox* m = preguntaDeSalida(p);
