@@ -7,11 +7,14 @@
 #include "core/theme/app_theme.h"
 #include "providers/auth_providers.h"
 #include "screens/splash/splash_screen.h"
+#include "screens/ventas/widgets/salida_con_cobro.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcArranque, "ordavio.arranque")
@@ -65,6 +68,21 @@ void MainApp::resizeEvent(QResizeEvent* event)
         if (o)
             o->setGeometry(rect());
     _snackBar->place();
+}
+
+void MainApp::closeEvent(QCloseEvent* event)
+{
+    QPointer<MainApp> self(this);
+    const auto cerrar = [self] {
+        if (!self)
+            return;
+        self->_cierreConfirmado = true;
+        self->close();
+    };
+    if (_cierreConfirmado || confirmarSalidaConCobro(_container, this, cerrar))
+        QWidget::closeEvent(event);
+    else
+        event->ignore();
 }
 
 namespace Arranque {

@@ -31,12 +31,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Closing loses a card charged for a sale not registered yet: asked first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     ProviderContainer& _container;
     Navigator* _navigator;
     SnackBar* _snackBar;
     QList<QWidget*> _overlays;
+    // The cashier chose to close anyway.
+    bool _cierreConfirmado = false;
 };
 
 // Start-up, after the application object exists.

@@ -4,8 +4,6 @@
 #include "providers/notificaciones_providers.h"
 #include "providers/ventas_providers.h"
 
-#include <QUuid>
-
 VentaController::VentaController(ProviderContainer& container) : _container(&container)
 {
     setState(AsyncValue<std::optional<VentaModel>>::data(std::nullopt));
@@ -17,6 +15,8 @@ QCoro::Task<void> VentaController::confirmar(NuevaVenta venta)
     if (state().isLoading)
         co_return;
     QPointer<VentaController> self(this);
+    _desenlacePendiente = false;
+    _facturaPedida = venta.facturaElectronica;
     // Not even the sale registered before shows while this one is in flight.
     setState(Estado::loading());
     std::optional<VentaModel> registrada;
@@ -32,10 +32,14 @@ QCoro::Task<void> VentaController::confirmar(NuevaVenta venta)
     }
     if (!self)
         co_return;
+    _desenlacePendiente = true;
     if (fallo) {
         setState(Estado::failure(fallo));
         co_return;
     }
+    // The charged cart is done before anyone hears of the sale: no retry can send it again.
+    if (_container)
+        _container->read(cartProvider)->ventaRegistrada();
     setState(Estado::data(std::move(registrada)));
     if (!_container)
         co_return;
@@ -48,33 +52,9 @@ QCoro::Task<void> VentaController::confirmar(NuevaVenta venta)
 
 void VentaController::limpiar()
 {
+    _desenlacePendiente = false;
     setState(AsyncValue<std::optional<VentaModel>>::data(std::nullopt));
 }
 
 const Provider<VentaController> ventaControllerProvider(
     "ventaControllerProvider", [](Ref& ref) { return std::make_shared<VentaController>(ref.container()); });
-
-QString IntentoDeCobro::ventaId()
-{
-    if (!_ventaId)
-        _ventaId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return *_ventaId;
-}
-
-bool IntentoDeCobro::pideCobroPoint(const QString& formaPago, bool mercadoPagoConectado) const
-{
-    return formaPago == QStringLiteral("tarjeta") && mercadoPagoConectado && !_referenciaPoint;
-}
-
-std::optional<QString> IntentoDeCobro::mpOrderId() const
-{
-    if (!_referenciaPoint || *_referenciaPoint == QStringLiteral("manual"))
-        return std::nullopt;
-    return _referenciaPoint;
-}
-
-void IntentoDeCobro::registrada()
-{
-    _ventaId.reset();
-    _referenciaPoint.reset();
-}

@@ -2,6 +2,34 @@
 
 #include "core/sonido/pitido.h"
 
+#include <QUuid>
+
+QString IntentoDeCobro::ventaId()
+{
+    if (!_ventaId)
+        _ventaId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return *_ventaId;
+}
+
+bool IntentoDeCobro::pideCobroPoint(const QString& formaPago, bool mercadoPagoConectado) const
+{
+    return formaPago == QStringLiteral("tarjeta") && mercadoPagoConectado && !_referenciaPoint;
+}
+
+std::optional<QString> IntentoDeCobro::mpOrderId() const
+{
+    if (!_referenciaPoint || *_referenciaPoint == QStringLiteral("manual"))
+        return std::nullopt;
+    return _referenciaPoint;
+}
+
+void IntentoDeCobro::registrada()
+{
+    _ventaId.reset();
+    _referenciaPoint.reset();
+    cliente.reset();
+}
+
 CartNotifier::CartNotifier(Sonido sonido) : _sonido(std::move(sonido))
 {
     if (!_sonido)
@@ -47,6 +75,12 @@ void CartNotifier::quitar(const QString& articuloId)
 
 void CartNotifier::vaciar()
 {
+    publicar({});
+}
+
+void CartNotifier::ventaRegistrada()
+{
+    _intento.registrada();
     publicar({});
 }
 

@@ -12,6 +12,8 @@
 #include "screens/ventas/widgets/pairing_dialog.h"
 #include "screens/ventas/widgets/point_charge_dialog.h"
 #include "support/captura.h"
+#include "offline/offline_fixture.h"
+#include "providers/ventas_providers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -60,6 +62,71 @@ void pagarEnEfectivo(PosPantalla& p, const QString& monto)
     QTest::keyClick(campo->lineEdit(), Qt::Key_Return);
 }
 
+// The counter on top of the navigator, or null.
+PosScreen* mostrador(const PosPantalla& p)
+{
+    return qobject_cast<PosScreen*>(p.app->navigator()->top());
+}
+
+// A section opened from the sidebar of the screen on top, as a cashier clicks it; true once
+// another screen is on top.
+bool irA(PosPantalla& p, const QString& seccion)
+{
+    QPointer<QWidget> arriba = p.app->navigator()->top();
+    auto* tile = arriba ? arriba->findChild<QAbstractButton*>(u"sidebarTile_"_s + seccion) : nullptr;
+    if (!tile)
+        return false;
+    tile->click();
+    return QTest::qWaitFor([&] { return p.app->navigator()->top() != arriba.data(); }, 5000);
+}
+
+// The sales go through a client that waits for their answers as long as a test needs: the answer
+// the test releases, or the connection it drops, comes first, however slow the machine.
+bool ventasSinLimiteDeEspera(PosPantalla& p)
+{
+    if (p.s.container.isAlive(ventasRepositoryProvider))
+        return false;
+    auto cliente = std::make_shared<ApiClient>(p.server().clientSettings(2000, 600000));
+    cliente->setToken(u"tok-ui"_s);
+    p.s.container.overrideWith(ventasRepositoryProvider, Provider<VentasRepository>::Builder([cliente](Ref& ref) {
+        return std::make_shared<VentasRepository>(std::make_shared<VentasApiService>(cliente),
+                                                  ref.read(secureStorageServiceProvider), ref.watch(appDatabaseProvider));
+    }));
+    return true;
+}
+
+// The question asked before leaving with a charged card, once it shows.
+QMessageBox* preguntaDeSalida(const PosPantalla& p)
+{
+    QMessageBox* m = nullptr;
+    if (!QTest::qWaitFor([&] { return (m = p.dialogo<QMessageBox>()) != nullptr; }, 5000))
+        return nullptr;
+    return m;
+}
+
+// The visible result dialogs.
+QList<VentaResultadoDialog*> resultados(const PosPantalla& p)
+{
+    QList<VentaResultadoDialog*> abiertos;
+    for (auto* d : p.app->findChildren<VentaResultadoDialog*>())
+        if (d->isVisible())
+            abiertos << d;
+    return abiertos;
+}
+
+// The rows of a test run in the wide layout and in the compact one.
+void ambasDisposiciones()
+{
+    QTest::addColumn<QSize>("tamano");
+    QTest::newRow("ancha") << QSize(1280, 800);
+    QTest::newRow("compacta") << QSize(800, 700);
+}
+
+Json paginaDeArticulos(Json items)
+{
+    return Json{{"data", std::move(items)}, {"current_page", 1}, {"last_page", 1}, {"total", 1}};
+}
+
 const QString kDevices = u"/tenant/mercadopago/devices"_s;
 const QString kIntentos = u"/tenant/mercadopago/payment-intent"_s;
 
@@ -97,6 +164,17 @@ struct PosConPoint : PosPantalla {
             return false;
         reloj->avanzar(PointChargeDialog::kPausaAprobado);
         return QTest::qWaitFor([&] { return !dialogo<PointChargeDialog>(); }, 5000);
+    }
+    // The card charged and the sale refused: the charge waits, held with the cart.
+    bool cobroRetenido()
+    {
+        if (!conectado())
+            return false;
+        server().on("POST", u"/ventas"_s, FakeAnswer::json(500, Json{{"message", "Caído"}}));
+        elegirForma(*this, u"tarjeta"_s);
+        agregar("a1", 1500);
+        cobrar()->click();
+        return cobraLaTarjeta() && QTest::qWaitFor([&] { return fijo(); }, 5000);
     }
     bool fijo() const
     {
@@ -264,10 +342,7 @@ private slots:
         p.cobrar()->click();
         QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
         QTest::qWait(0);
-        QList<VentaResultadoDialog*> abiertos;
-        for (auto* d2 : p.app->findChildren<VentaResultadoDialog*>())
-            if (d2->isVisible())
-                abiertos << d2;
+        const QList<VentaResultadoDialog*> abiertos = resultados(p);
         QCOMPARE(abiertos.size(), 1);
         QCOMPARE(abiertos.at(0)->venta().id, u"v-2"_s);
         QCOMPARE(p.ventasEnviadas().size(), 2);
@@ -284,9 +359,7 @@ private slots:
     // registers the sale.
     void tabLlegaACobrar_data()
     {
-        QTest::addColumn<QSize>("tamano");
-        QTest::newRow("ancha") << QSize(1280, 800);
-        QTest::newRow("compacta") << QSize(800, 700);
+        ambasDisposiciones();
     }
     void tabLlegaACobrar()
     {
@@ -605,20 +678,9 @@ private slots:
     void salirConCobroRetenido()
     {
         PosConPoint p;
-        QVERIFY(p.conectado());
-        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(500, Json{{"message", "Caído"}}));
-        elegirForma(p, u"tarjeta"_s);
-        p.agregar("a1", 1500);
-        p.cobrar()->click();
-        QVERIFY(p.cobraLaTarjeta());
-        QTRY_VERIFY(p.fijo());
+        QVERIFY(p.cobroRetenido());
 
-        const auto pregunta = [&]() -> QMessageBox* {
-            QMessageBox* m = nullptr;
-            if (!QTest::qWaitFor([&] { return (m = p.dialogo<QMessageBox>()) != nullptr; }, 5000))
-                return nullptr;
-            return m;
-        };
+        const auto pregunta = [&] { return preguntaDeSalida(p); };
         p.app->findChild<QToolButton*>(u"volverButton"_s)->click();
         QMessageBox* m = pregunta();
         QVERIFY(m);
@@ -634,6 +696,181 @@ private slots:
         m->findChild<QAbstractButton*>(u"posSalirIgual"_s)->click();
         QTRY_VERIFY(p.app->navigator()->top() != p.pantalla.data());
         QCOMPARE(QString::fromLatin1(p.app->navigator()->top()->metaObject()->className()), u"CajaScreen"_s);
+    }
+
+
+    // A sale left in flight: the cashier goes to Caja and back before the answer. Back at the
+    // counter the sale shows in flight, as it was sent, and cannot be sent again; its outcome,
+    // reached while the counter was away (the answer, or no answer and the queue), is finished
+    // when the counter shows again: one sale, its result once.
+    void ventaDejadaEnVuelo_data()
+    {
+        QTest::addColumn<bool>("responde");
+        QTest::newRow("la respuesta llega afuera") << true;
+        QTest::newRow("sin respuesta: a la cola") << false;
+    }
+    void ventaDejadaEnVuelo()
+    {
+        QFETCH(bool, responde);
+        PosPantalla p;
+        QVERIFY(ventasSinLimiteDeEspera(p));
+        if (responde) {
+            p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", 3000)));
+            p.server().holdAnswers(true);
+        } else {
+            // Dropped, the HTTP stack may send it once more: that one gets no answer either.
+            p.server().onSequence("POST", u"/ventas"_s, {FakeAnswer::stall(), FakeAnswer::closeConnection()});
+        }
+        elegirForma(p, u"transferencia"_s);
+        p.pantalla->elegirCliente(cliente("c-1", 0));
+        p.agregar("a1", 1500, 2);
+        p.cobrar()->click();
+        QTRY_COMPARE(p.ventasEnviadas().size(), 1);
+        const QString id = json::str(p.ventasEnviadas().at(0).json().at("id"));
+
+        QVERIFY(irA(p, u"caja"_s));
+        QVERIFY(irA(p, u"nuevaVenta"_s));
+        QPointer<PosScreen> vuelta = mostrador(p);
+        QVERIFY(vuelta);
+        QVERIFY(p.venta()->state().isLoading);
+        auto* cobrar = vuelta->findChild<QAbstractButton*>(u"cobrarButton"_s);
+        QVERIFY(!cobrar->isEnabled());
+        QCOMPARE(vuelta->formaPago(), u"transferencia"_s);
+        QVERIFY(vuelta->cliente() && vuelta->cliente()->id == u"c-1"_s);
+        QCOMPARE(vuelta->intento().idActual(), std::optional<QString>(id));
+        QCOMPARE(p.carrito()->state().size(), 1);
+        QCOMPARE(vuelta->totalACobrar(), qint64(3000));
+        cobrar->click();
+        QTest::keyClick(vuelta->findChild<QWidget*>(u"posCuerpo"_s), Qt::Key_F12);
+        QVERIFY(!p.dialogo<EfectivoPagoDialog>());
+
+        // Away again when the outcome comes.
+        QVERIFY(irA(p, u"caja"_s));
+        if (responde) {
+            p.server().holdAnswers(false);
+            p.server().releaseAnswers();
+        } else {
+            p.server().dropStalled();
+        }
+        QTRY_VERIFY(p.venta()->state().hasValue() && p.venta()->state().value->has_value());
+        QVERIFY(p.carrito()->state().isEmpty());
+        QVERIFY(resultados(p).isEmpty());
+
+        QVERIFY(irA(p, u"nuevaVenta"_s));
+        vuelta = mostrador(p);
+        QVERIFY(vuelta);
+        QTRY_COMPARE(resultados(p).size(), 1);
+        VentaResultadoDialog* r = resultados(p).at(0);
+        QCOMPARE(r->findChild<QLabel*>(u"resultadoTitulo"_s)->text(),
+                 responde ? u"¡Venta registrada!"_s : u"Venta guardada sin conexión"_s);
+        QVERIFY(p.carrito()->state().isEmpty());
+        QVERIFY(!vuelta->intento().idActual());
+        QVERIFY(!vuelta->cliente());
+        QCOMPARE(vuelta->findChild<QWidget*>(u"posTotal"_s)->accessibleName(), montoEnPantalla(0));
+        QTest::keyClick(r, Qt::Key_Escape);
+        QTRY_VERIFY(resultados(p).isEmpty());
+        QVERIFY(irA(p, u"caja"_s));
+        QVERIFY(irA(p, u"nuevaVenta"_s));
+        QTest::qWait(0);
+        QVERIFY(resultados(p).isEmpty());
+
+        // One sale: every request carries its id, and the queue holds it once or not at all.
+        for (const RecordedRequest& enviada : p.ventasEnviadas())
+            QCOMPARE(json::str(enviada.json().at("id")), id);
+        auto db = p.s.container.read(appDatabaseProvider);
+        const auto cola = consulta(*db, u"SELECT entidad_local_id FROM operaciones_pendientes WHERE tipo_operacion = 'crear_venta'"_s);
+        QCOMPARE(cola.size(), size_t(responde ? 0 : 1));
+        if (!responde)
+            QCOMPARE(cola.front().values().front().toString(), id);
+    }
+
+    // A charged card whose sale is not registered is lost by signing out or by closing the
+    // window, from the counter or from another section: both ask first, as leaving the counter does.
+    void cerrarConCobroRetenido_data()
+    {
+        QTest::addColumn<bool>("ventana");
+        QTest::addColumn<bool>("desdeCaja");
+        QTest::newRow("cerrar sesión") << false << false;
+        QTest::newRow("cerrar sesión desde Caja") << false << true;
+        QTest::newRow("cerrar la ventana") << true << false;
+        QTest::newRow("cerrar la ventana desde Caja") << true << true;
+    }
+    void cerrarConCobroRetenido()
+    {
+        QFETCH(bool, ventana);
+        QFETCH(bool, desdeCaja);
+        PosConPoint p;
+        QVERIFY(p.cobroRetenido());
+        if (desdeCaja) {
+            p.app->findChild<QAbstractButton*>(u"sidebarTile_caja"_s)->click();
+            QMessageBox* m = preguntaDeSalida(p);
+            QVERIFY(m);
+            m->findChild<QAbstractButton*>(u"posSalirIgual"_s)->click();
+            QTRY_VERIFY(!mostrador(p));
+            QTRY_VERIFY(!p.dialogo<QMessageBox>());
+        }
+
+        const auto salir = [&] {
+            if (ventana)
+                p.app->close();
+            else
+                p.app->navigator()->top()->findChild<QAbstractButton*>(u"cerrarSesionButton"_s)->click();
+        };
+        const auto salio = [&] { return ventana ? !p.app->isVisible() : p.server().count("POST", u"/logout"_s) > 0; };
+        salir();
+        QMessageBox* m = preguntaDeSalida(p);
+        QVERIFY(m);
+        QCOMPARE(m->objectName(), u"posConfirmarSalida"_s);
+        m->findChild<QAbstractButton*>(u"posQuedarme"_s)->click();
+        QTRY_VERIFY(!p.dialogo<QMessageBox>());
+        QTest::qWait(0);
+        QVERIFY(!salio());
+        QVERIFY(p.app->isVisible());
+        QVERIFY(usuarioDe(p.s.controller()->state()));
+        QCOMPARE(p.carrito()->intento().referenciaPoint(), std::optional<QString>(u"pi-1"_s));
+
+        salir();
+        QVERIFY((m = preguntaDeSalida(p)));
+        m->findChild<QAbstractButton*>(u"posSalirIgual"_s)->click();
+        QTRY_VERIFY(salio());
+        if (!ventana)
+            QTRY_VERIFY(!usuarioDe(p.s.controller()->state()));
+    }
+
+    // Closed with Enter ("Nueva venta"), the result gives the keys back to the search: the next
+    // scanned code lands in the cart at once, in both layouts.
+    void elEscanerSigueDespuesDelResultado_data()
+    {
+        ambasDisposiciones();
+    }
+    void elEscanerSigueDespuesDelResultado()
+    {
+        QFETCH(QSize, tamano);
+        PosPantalla p(tamano);
+        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", 1500)));
+        p.server().on("GET", u"/articulos"_s,
+                      FakeAnswer::json(paginaDeArticulos(Json::array({Json{{"id", "a7"},
+                                                                           {"descripcion", "Yerba 1 kg"},
+                                                                           {"codigo_barras", "7790001"},
+                                                                           {"precio_costo", 100},
+                                                                           {"precio_venta", 1250}}}))));
+        QVERIFY(reactivar(p.app.get()));
+        elegirForma(p, u"transferencia"_s);
+        p.agregar("a1", 1500);
+        p.teclaCobrar();
+        VentaResultadoDialog* r = nullptr;
+        QTRY_VERIFY((r = p.dialogo<VentaResultadoDialog>()));
+        QVERIFY(r->focusWidget());
+        QCOMPARE(r->focusWidget()->objectName(), u"resultadoNuevaVenta"_s);
+        QTest::keyClick(r->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!p.dialogo<VentaResultadoDialog>());
+        // A desktop gives the activation back to the window; the offscreen platform does not.
+        QVERIFY(reactivar(p.app.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), p.hijo<ArticuloSearchField>("posBuscador")->input());
+        QTest::keyClicks(QApplication::focusWidget(), u"7790001"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(p.carrito()->state().size(), 1);
+        QCOMPARE(p.carrito()->state().at(0).articulo.id, u"a7"_s);
     }
 
     // Without a held charge the screen is left at once.

@@ -204,3 +204,11 @@ void FakeApiServer::releaseAnswers(bool newestFirst)
         if (socket)
             socket->write(out);
 }
+
+void FakeApiServer::dropStalled()
+{
+    const auto stalled = std::exchange(_stalled, {});
+    for (const auto& socket : stalled)
+        if (socket)
+            socket->abort();
+}

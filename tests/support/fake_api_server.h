@@ -74,6 +74,9 @@ public:
     // answer of the last request received first.
     void holdAnswers(bool hold) { _holdAnswers = hold; }
     void releaseAnswers(bool newestFirst = false);
+    // Closes the connections of the stalled requests: the client gets no answer, as when its
+    // time-out gives up on them.
+    void dropStalled();
 
     QList<RecordedRequest> requests;
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;

@@ -128,6 +128,48 @@ private slots:
         QVERIFY(c.idsEnviados().at(0) != c.idsEnviados().at(1));
     }
 
+    // The cart's charge ends with its registered sale, whether a sale screen is open or not: the
+    // cart empties, the id, the Point charge and the customer go (the method stays), and the
+    // outcome waits to be shown once. A failure keeps all of it for the retry.
+    void laVentaRegistradaTerminaElCobroDelCarrito()
+    {
+        Cobro c;
+        c.container.overrideWithValue(cartProvider, std::make_shared<CartNotifier>([] {}));
+        c.server.onSequence("POST", u"/ventas"_s,
+                            {FakeAnswer::json(500, Json{{"message", "Caído"}}), FakeAnswer::json(201, ventaJson("v-1"))});
+        auto carrito = c.container.read(cartProvider);
+        carrito->agregar(articulo("a1", 1000));
+        IntentoDeCobro& intento = carrito->intento();
+        intento.formaPago = u"tarjeta"_s;
+        intento.cliente = ClienteModel{};
+        intento.cliente->id = u"c-1"_s;
+        intento.guardarReferenciaPoint(u"pi-1"_s);
+        NuevaVenta venta;
+        venta.clienteId = intento.cliente->id;
+        venta.formaPago = intento.formaPago;
+        venta.ventaId = intento.ventaId();
+        venta.items = carrito->state();
+        venta.mpOrderId = intento.mpOrderId();
+
+        await(c.controller()->confirmar(venta));
+        QVERIFY(c.controller()->state().hasError());
+        QCOMPARE(carrito->state().size(), 1);
+        QVERIFY(intento.idActual() && intento.referenciaPoint() && intento.cliente);
+        QVERIFY(c.controller()->tomarDesenlace());
+        QVERIFY(!c.controller()->tomarDesenlace());
+
+        await(c.controller()->confirmar(venta));
+        QVERIFY(c.controller()->state().hasValue() && c.controller()->state().value->has_value());
+        QVERIFY(carrito->state().isEmpty());
+        QVERIFY(!intento.enCurso());
+        QVERIFY(!intento.cliente);
+        QCOMPARE(intento.formaPago, u"tarjeta"_s);
+        QVERIFY(c.controller()->tomarDesenlace());
+        QVERIFY(!c.controller()->tomarDesenlace());
+        c.controller()->limpiar();
+        QVERIFY(!c.controller()->tomarDesenlace());
+    }
+
     // A double click or a repeated F12 while the sale is in flight sends one request.
     void unCobroALaVez()
     {

@@ -4,6 +4,7 @@
 #include "app/snack_bar.h"
 #include "providers/auth_providers.h"
 #include "screens/login/login_screen.h"
+#include "screens/ventas/widgets/salida_con_cobro.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +46,12 @@ void SesionActual::refresh()
 
 void SesionActual::cerrarSesion()
 {
-    // The session ends anyway; a failure only means the stored token could not be removed.
-    sinEsperar(_container.read(authControllerProvider)->logout(), _owner);
+    QPointer<SesionActual> self(this);
+    auto salir = [self] {
+        // The session ends anyway; a failure only means the stored token could not be removed.
+        if (self)
+            sinEsperar(self->_container.read(authControllerProvider)->logout(), self->_owner);
+    };
+    if (confirmarSalidaConCobro(_container, _owner ? _owner->window() : nullptr, salir))
+        salir();
 }

@@ -22,6 +22,7 @@
 #include "screens/ventas/widgets/forma_pago_selector.h"
 #include "screens/ventas/widgets/pairing_dialog.h"
 #include "screens/ventas/widgets/point_charge_dialog.h"
+#include "screens/ventas/widgets/salida_con_cobro.h"
 #include "screens/ventas/widgets/venta_resultado_dialog.h"
 #include "core/widgets/mostrar_dialogo.h"
 
@@ -33,7 +34,6 @@
 #include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -232,10 +232,7 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent) : QWidget(pa
 
     auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
     f2->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f2, &QShortcut::activated, this, [this] {
-        if (_buscador && _buscador->isEnabled())
-            _buscador->input()->setFocus(Qt::ShortcutFocusReason);
-    });
+    connect(f2, &QShortcut::activated, this, [this] { _enfocarBusqueda(Qt::ShortcutFocusReason); });
     auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
     f12->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f12, &QShortcut::activated, this, [this] {
@@ -244,6 +241,12 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent) : QWidget(pa
     });
 
     _lineasAntes = _container.read(cartProvider)->state().size();
+    // A counter opens with cash and no customer, unless its cart is being charged: then the sale
+    // shows as it was sent.
+    if (IntentoDeCobro& cobro = _intento(); !cobro.enCurso()) {
+        cobro.formaPago = QStringLiteral("efectivo");
+        cobro.cliente.reset();
+    }
     _construir(!esVentanaAncha(this));
     _carrito = container.listen(cartProvider, this, [this] { _alCambiarCarrito(); });
     _venta = container.listen(ventaControllerProvider, this, [this] { _alCambiarVenta(); });
@@ -264,6 +267,8 @@ void PosScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     _tomarElTeclado();
+    // A sale that ended while the counter was away is finished here.
+    QTimer::singleShot(0, this, &PosScreen::_verDesenlace);
 }
 
 // The counter takes the keys when it shows up (the sidebar's button or a closed login field may
@@ -273,6 +278,27 @@ void PosScreen::_tomarElTeclado()
     QWidget* foco = QApplication::focusWidget();
     if (isVisible() && (!foco || !isAncestorOf(foco)))
         _holder->setFocus(Qt::OtherFocusReason);
+}
+
+void PosScreen::_enfocarBusqueda(Qt::FocusReason motivo)
+{
+    if (_buscador && _buscador->isEnabled())
+        _buscador->input()->setFocus(motivo);
+}
+
+const IntentoDeCobro& PosScreen::intento() const
+{
+    return _container.read(cartProvider)->intento();
+}
+
+IntentoDeCobro& PosScreen::_intento()
+{
+    return _container.read(cartProvider)->intento();
+}
+
+bool PosScreen::_enVuelo() const
+{
+    return _container.read(ventaControllerProvider)->state().isLoading;
 }
 
 void PosScreen::resizeEvent(QResizeEvent* event)
@@ -288,7 +314,7 @@ void PosScreen::resizeEvent(QResizeEvent* event)
 qint64 PosScreen::totalACobrar() const
 {
     const qint64 total = totalDelCarrito(_container.read(cartProvider)->state());
-    return totalConDescuento(total, _cliente ? _cliente->porcentajeDescuento : 0);
+    return totalConDescuento(total, cliente() ? cliente()->porcentajeDescuento : 0);
 }
 
 bool PosScreen::_arcaActivo() const
@@ -299,7 +325,7 @@ bool PosScreen::_arcaActivo() const
 
 bool PosScreen::_puedeCobrar() const
 {
-    return !_container.read(cartProvider)->state().isEmpty() && !_container.read(ventaControllerProvider)->state().isLoading;
+    return !_container.read(cartProvider)->state().isEmpty() && !_enVuelo();
 }
 
 bool PosScreen::_emparejamientoPermitido() const
@@ -468,7 +494,7 @@ QWidget* PosScreen::_panelDePago(QWidget* parent)
     columna->setSpacing(14);
 
     _selectorCliente = new ClienteSelectorField(
-        _container, _cliente,
+        _container, cliente(),
         [this](const std::optional<ClienteModel>& cliente) { elegirCliente(cliente); },
         panel);
     _selectorCliente->setObjectName(QStringLiteral("posCliente"));
@@ -499,7 +525,7 @@ QWidget* PosScreen::_panelDePago(QWidget* parent)
     columna->addWidget(_filaFactura);
 
     _formas = new FormaPagoSelector(
-        _formaPago, [this](const QString& clave) { _alCambiarDeFormaPago(clave); }, kFormas, true, panel);
+        formaPago(), [this](const QString& clave) { _alCambiarDeFormaPago(clave); }, kFormas, true, panel);
     _formas->setObjectName(QStringLiteral("posFormaPago"));
     columna->addWidget(_formas);
     return panel;
@@ -507,29 +533,33 @@ QWidget* PosScreen::_panelDePago(QWidget* parent)
 
 void PosScreen::elegirCliente(std::optional<ClienteModel> cliente)
 {
-    // A held Point charge was made for this customer's total.
-    if (_intento.referenciaPoint())
+    // A held Point charge was made for this customer's total; a sale in flight went with it.
+    if (intento().referenciaPoint() || _enVuelo())
         return;
-    _cliente = std::move(cliente);
-    if (_selectorCliente)
-        _selectorCliente->setCliente(_cliente);
+    _intento().cliente = std::move(cliente);
     _mostrar();
 }
 
 void PosScreen::_alCambiarDeFormaPago(const QString& clave)
 {
-    _formaPago = clave;
-    if (_formas)
-        _formas->setValue(clave);
+    if (_enVuelo())
+        return;
+    _intento().formaPago = clave;
+    _mostrar();
 }
 
-// Brings every part in line with the state: totals, the invoice row, what a held Point charge locks.
+// Brings every part in line with the state: the choices, totals, the invoice row, and what a held
+// Point charge or a sale in flight locks.
 void PosScreen::_mostrar()
 {
     if (!_contenido)
         return;
     const auto& lineas = _container.read(cartProvider)->state();
-    const bool cargando = _container.read(ventaControllerProvider)->state().isLoading;
+    const IntentoDeCobro& cobro = intento();
+    const bool cargando = _enVuelo();
+    if (_selectorCliente->cliente() != cobro.cliente)
+        _selectorCliente->setCliente(cobro.cliente);
+    _formas->setValue(cobro.formaPago);
     _total->setTexto(pesos(double(totalACobrar()) / 100.0));
     _cobrar->setCargando(cargando);
     _cobrar->setEnabled(!lineas.isEmpty() && !cargando);
@@ -541,14 +571,15 @@ void PosScreen::_mostrar()
                                                     : QStringLiteral("Se pide el CAE a ARCA al cobrar"));
 
     // The card was charged for this cart and this customer: the sale registered on retry must be
-    // the one that was charged.
-    const bool fijo = _intento.referenciaPoint().has_value();
+    // the one that was charged. A sale in flight holds them too: the registered sale empties the cart.
+    const bool fijo = cobro.referenciaPoint().has_value();
     _bloqueo->setVisible(fijo);
-    _buscador->setEnabled(!fijo);
-    _lista->setEnabled(!fijo);
-    _selectorCliente->setEnabled(!fijo);
+    _buscador->setEnabled(!fijo && !cargando);
+    _lista->setEnabled(!fijo && !cargando);
+    _selectorCliente->setEnabled(!fijo && !cargando);
+    _formas->setEnabled(!cargando);
     _emparejar->setVisible(_emparejamientoPermitido());
-    _emparejar->setEnabled(!fijo);
+    _emparejar->setEnabled(!fijo && !cargando);
 }
 
 void PosScreen::_alCambiarCarrito()
@@ -576,30 +607,24 @@ void PosScreen::_alCambiarCarrito()
 
 void PosScreen::_alCambiarVenta()
 {
-    const auto& estado = _container.read(ventaControllerProvider)->state();
     _mostrar();
-    if (estado.isLoading) {
-        _esperandoVenta = true;
+    _verDesenlace();
+}
+
+// The outcome of a charge shows once, on the counter in view: at once, or when the cashier comes
+// back. The registered sale has already emptied the cart and ended its charge.
+void PosScreen::_verDesenlace()
+{
+    auto controller = _container.read(ventaControllerProvider);
+    const auto& estado = controller->state();
+    if (!isVisible() || estado.isLoading || !controller->tomarDesenlace())
         return;
-    }
-    // Only the outcome of a charge of this screen counts, once.
-    if (!_esperandoVenta)
-        return;
-    _esperandoVenta = false;
     if (estado.hasError()) {
         SnackBar::show(this, QStringLiteral("No pudimos registrar la venta. Probá de nuevo."));
         return;
     }
-    if (!estado.hasValue() || !estado.value->has_value())
-        return;
-    const VentaModel venta = **estado.value;
-    _container.read(cartProvider)->vaciar();
-    _intento.registrada();
-    _cliente.reset();
-    if (_selectorCliente)
-        _selectorCliente->setCliente(std::nullopt);
-    _mostrar();
-    _mostrarResultado(venta, _facturaPedida);
+    if (estado.hasValue() && estado.value->has_value())
+        _mostrarResultado(**estado.value, controller->facturaPedida());
 }
 
 void PosScreen::_mostrarResultado(const VentaModel& venta, bool facturaPedida)
@@ -615,8 +640,9 @@ void PosScreen::_mostrarResultado(const VentaModel& venta, bool facturaPedida)
     }
     auto* dialogo = new VentaResultadoDialog(_container, venta, std::move(opciones), window());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    // Closed, the keys come back to the counter for the next sale.
-    connect(dialogo, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, &PosScreen::_tomarElTeclado); });
+    // Closed, the keys come back to the search: the next scan lands at once.
+    connect(dialogo, &QDialog::finished, this,
+            [this] { QTimer::singleShot(0, this, [this] { _enfocarBusqueda(Qt::OtherFocusReason); }); });
     dialogo->open();
 }
 
@@ -624,36 +650,36 @@ QCoro::Task<void> PosScreen::cobrar()
 {
     QPointer<PosScreen> self(this);
     const QList<CartItem> lineas = _container.read(cartProvider)->state();
-    if (lineas.isEmpty() || _container.read(ventaControllerProvider)->state().isLoading)
+    if (lineas.isEmpty() || _enVuelo())
         co_return;
-    if (_formaPago == kCuentaCorriente && !_cliente) {
+    if (formaPago() == kCuentaCorriente && !cliente()) {
         SnackBar::show(this, QStringLiteral("Elegí un cliente para vender a cuenta corriente"));
         co_return;
     }
     const qint64 total = totalACobrar();
-    if (_formaPago == QStringLiteral("efectivo")) {
+    if (formaPago() == QStringLiteral("efectivo")) {
         QPointer<EfectivoPagoDialog> dialogo = new EfectivoPagoDialog(total, window());
         const int respuesta = co_await mostrarDialogo(dialogo);
         delete dialogo.data();
         if (!self || respuesta != QDialog::Accepted)
             co_return;
-    } else if (_intento.pideCobroPoint(_formaPago, _mercadoPagoConectado)) {
+    } else if (intento().pideCobroPoint(formaPago(), _mercadoPagoConectado)) {
         const std::optional<QString> referencia = co_await _cobrarConPoint(total);
         if (!self || !referencia)
             co_return;
-        _intento.guardarReferenciaPoint(*referencia);
+        _intento().guardarReferenciaPoint(*referencia);
         _mostrar();
     }
 
+    IntentoDeCobro& cobro = _intento();
     NuevaVenta venta;
-    if (_cliente)
-        venta.clienteId = _cliente->id;
+    if (cobro.cliente)
+        venta.clienteId = cobro.cliente->id;
     venta.facturaElectronica = _factura && _arcaActivo();
-    venta.formaPago = _formaPago;
-    venta.ventaId = _intento.ventaId();
+    venta.formaPago = cobro.formaPago;
+    venta.ventaId = cobro.ventaId();
     venta.items = lineas;
-    venta.mpOrderId = _intento.mpOrderId();
-    _facturaPedida = venta.facturaElectronica;
+    venta.mpOrderId = cobro.mpOrderId();
     auto controller = _container.read(ventaControllerProvider);
     auto confirmacion = controller->confirmar(std::move(venta));
     co_await std::move(confirmacion);
@@ -707,25 +733,12 @@ QCoro::Task<void> PosScreen::_imprimirTicket()
 
 bool PosScreen::confirmarSalida(std::function<void()> salir)
 {
-    if (!_intento.referenciaPoint())
-        return true;
-    auto* pregunta = new QMessageBox(QMessageBox::Warning, QStringLiteral("¿Salir sin registrar la venta?"),
-                                     QStringLiteral("La tarjeta ya se cobró y la venta todavía no se registró. Si salís, "
-                                                    "el cobro queda sin venta."),
-                                     QMessageBox::NoButton, window());
-    pregunta->setObjectName(QStringLiteral("posConfirmarSalida"));
-    pregunta->setAttribute(Qt::WA_DeleteOnClose);
-    pregunta->addButton(QStringLiteral("Quedarme"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("posQuedarme"));
-    QAbstractButton* irse = pregunta->addButton(QStringLiteral("Salir igual"), QMessageBox::DestructiveRole);
-    irse->setObjectName(QStringLiteral("posSalirIgual"));
-    connect(irse, &QAbstractButton::clicked, this, [salir = std::move(salir)] { QTimer::singleShot(0, salir); });
-    pregunta->open();
-    return false;
+    return confirmarSalidaConCobro(_container, window(), std::move(salir));
 }
 
 void PosScreen::_emparejarCelular()
 {
-    if (!_emparejamientoPermitido() || _intento.referenciaPoint())
+    if (!_emparejamientoPermitido() || intento().referenciaPoint() || _enVuelo())
         return;
     auto* dialogo = new PairingDialog(_container, window());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);

@@ -28,8 +28,9 @@ qint64 totalConDescuento(qint64 total, qint64 porcentaje);
 
 // "Nueva Venta", the counter: find articles (typed, scanned into the search field, or sent by a
 // paired phone), adjust the cart, pick a customer, the payment method and the invoice, and charge
-// with "Cobrar" or F12. The cart lives in its provider and outlives the screen; the customer, the
-// payment method, the invoice switch and the sale being charged live with the screen.
+// with "Cobrar" or F12. The cart and its charge under way (the sale's id, a Point charge, the
+// method and the customer) live in the cart's provider and outlive the screen; the invoice switch
+// lives with the screen.
 class PosScreen : public QWidget, public SalidaConfirmable {
     Q_OBJECT
 public:
@@ -39,16 +40,16 @@ public:
     explicit PosScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     bool compacto() const { return _compacto; }
-    const QString& formaPago() const { return _formaPago; }
-    const std::optional<ClienteModel>& cliente() const { return _cliente; }
+    const QString& formaPago() const { return intento().formaPago; }
+    const std::optional<ClienteModel>& cliente() const { return intento().cliente; }
     bool mercadoPagoConectado() const { return _mercadoPagoConectado; }
-    const IntentoDeCobro& intento() const { return _intento; }
+    const IntentoDeCobro& intento() const;
     qint64 totalACobrar() const;
 
     // What the customer field's change stores (none: the final consumer).
     void elegirCliente(std::optional<ClienteModel> cliente);
 
-    // Leaving while a card charge waits for its sale would orphan the charge: asked first.
+    // Leaving while a card charge waits for its sale: asked first.
     bool confirmarSalida(std::function<void()> salir) override;
 
     // The charge action of "Cobrar" and F12.
@@ -61,11 +62,15 @@ protected:
 
 private:
     void _tomarElTeclado();
+    void _enfocarBusqueda(Qt::FocusReason motivo);
+    IntentoDeCobro& _intento();
+    bool _enVuelo() const;
     void _construir(bool compacto);
     QWidget* _panelDePago(QWidget* parent);
     void _mostrar();
     void _alCambiarCarrito();
     void _alCambiarVenta();
+    void _verDesenlace();
     void _mostrarResultado(const VentaModel& venta, bool facturaPedida);
     QCoro::Task<void> _consultarMercadoPago();
     QCoro::Task<void> _imprimirTicket();
@@ -83,15 +88,8 @@ private:
     ProviderSubscription _sesion;
     ProviderSubscription _arca;
 
-    QString _formaPago = QStringLiteral("efectivo");
-    std::optional<ClienteModel> _cliente;
     bool _mercadoPagoConectado = false;
     bool _factura = true;
-    IntentoDeCobro _intento;
-    // The invoice was asked for on the sale in flight (for the offline result's line).
-    bool _facturaPedida = false;
-    // A charge was sent and its outcome not seen yet.
-    bool _esperandoVenta = false;
     bool _compacto = false;
     qsizetype _lineasAntes = 0;
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+class ProviderContainer;
+class QWidget;
+
+// A card charged on the Point terminal for a sale not registered yet is held with the cart:
+// signing out or closing the window loses it, leaving the counter leaves it behind. Every way out
+// goes through here. True when nothing is held and leaving may go on now; otherwise the cashier is
+// asked, and `salir` runs only after "Salir igual".
+bool confirmarSalidaConCobro(ProviderContainer& container, QWidget* parent, std::function<void()> salir);
