@@ -615,12 +615,10 @@ private slots:
         }
         {
             Caja f({u"cajero"_s}, {u"abrir_caja"_s, u"actualizar_caja"_s}, tamano);
-            f.server().on("GET", u"/caja/actual"_s, FakeAnswer::json(cajaAbiertaJson("local-1", {{"resumen", nullptr}})));
             f.s.store->values.insert(u"device_nombre"_s, u"Caja 2"_s);
             f.abrir();
-            QTRY_VERIFY(f.visible("cajaVacia") || f.visible("cajaResumen"));
+            QTRY_VERIFY(f.visible("cajaVacia"));
             // Opened without connection: the pending mark.
-            f.s.server.on("GET", u"/caja/actual"_s, sinCajaAbierta());
             sinConexion(f.server());
             auto apertura = f.controller()->abrir(500000);
             QTRY_VERIFY(f.visible("cajaSinConexion"));

@@ -133,8 +133,9 @@ private slots:
         QVERIFY(posts.front().json() == objeto({{"nombre", "Ana"}, {"id", "c1"}}));
         // The run tells what the server answered, accepted or refused, even when it failed; not what still waits.
         const bool detenida = quedan.filter(QStringLiteral("|pendiente|")).size() > 0;
-        QCOMPARE(reproduccion.respondidas, detenida ? QSet<QString>{TipoOperacion::crearCliente}
-                                                    : QSet<QString>{TipoOperacion::crearCliente, v, TipoOperacion::abrirCaja});
+        const QSet<QString> respondidas = detenida ? QSet<QString>{TipoOperacion::crearCliente}
+                                                   : QSet<QString>{TipoOperacion::crearCliente, v, TipoOperacion::abrirCaja};
+        QCOMPARE(reproduccion.respondidas, respondidas);
     }
 
     // The opening's replay clears the register's flag although its closing still waits.

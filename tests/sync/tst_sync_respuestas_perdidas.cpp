@@ -97,9 +97,8 @@ private slots:
         } else if (ruta == "/api/caja/movimiento") {
             id = await(caja.registrarMovimiento(2500, u"Cambio"_s, u"ingreso"_s)).id;
         } else {
-            const ClienteModel nuevo = await(clientes.crear(Json{{"nombre", "Cliente perdido"}}));
-            QVERIFY(nuevo.pendienteSync);
-            id = nuevo.id;
+            id = await(clientes.crear(Json{{"nombre", "Cliente perdido"}})).id;
+            QCOMPARE(numero(*db, u"SELECT COUNT(*) FROM local_clientes WHERE pendiente_sync = 1 AND id = ?"_s, {id}), qint64(1));
         }
         fallando = false;
         // The dropped connection makes Qt send the same POST once more by itself; a late answer
