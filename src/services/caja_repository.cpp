@@ -91,6 +91,21 @@ QCoro::Task<void> CajaRepository::_reflejar(QString deviceId, std::optional<Caja
     }
 }
 
+QCoro::Task<std::optional<CajaModel>> CajaRepository::_registroDelServidor(QString deviceId, QCoro::Task<ApiResponse> pedido)
+{
+    try {
+        const ApiResponse r = co_await std::move(pedido);
+        CajaModel caja = CajaModel::fromJson(r.data);
+        auto copia = _reflejar(deviceId, caja);
+        co_await std::move(copia);
+        co_return caja;
+    } catch (const RequestError& e) {
+        if (!sinRespuesta(e))
+            throw;
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<CajaModel>> CajaRepository::actual()
 {
     auto dispositivo = _deviceId();
@@ -157,17 +172,9 @@ QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial)
     const QString id = nuevoId();
     auto cola = _enCola();
     if (!co_await std::move(cola)) {
-        try {
-            auto pedido = _api->abrir(id, deviceId, montoInicial, nombre);
-            const ApiResponse r = co_await std::move(pedido);
-            CajaModel abierta = CajaModel::fromJson(r.data);
-            auto copia = _reflejar(deviceId, abierta);
-            co_await std::move(copia);
-            co_return abierta;
-        } catch (const RequestError& e) {
-            if (!sinRespuesta(e))
-                throw;
-        }
+        auto enLinea = _registroDelServidor(deviceId, _api->abrir(id, deviceId, montoInicial, nombre));
+        if (auto abierta = co_await std::move(enLinea))
+            co_return std::move(*abierta);
     }
     auto local = _abrirOffline(id, deviceId, montoInicial, nombre);
     co_return co_await std::move(local);
@@ -244,17 +251,9 @@ QCoro::Task<CajaModel> CajaRepository::cerrar(qint64 montoFinalDeclarado)
     const QString deviceId = co_await std::move(dispositivo);
     auto cola = _enCola();
     if (!co_await std::move(cola)) {
-        try {
-            auto pedido = _api->cerrar(montoFinalDeclarado, deviceId);
-            const ApiResponse r = co_await std::move(pedido);
-            CajaModel cerrada = CajaModel::fromJson(r.data);
-            auto copia = _reflejar(deviceId, cerrada);
-            co_await std::move(copia);
-            co_return cerrada;
-        } catch (const RequestError& e) {
-            if (!sinRespuesta(e))
-                throw;
-        }
+        auto enLinea = _registroDelServidor(deviceId, _api->cerrar(montoFinalDeclarado, deviceId));
+        if (auto cerrada = co_await std::move(enLinea))
+            co_return std::move(*cerrada);
     }
     auto local = _cerrarOffline(deviceId, montoFinalDeclarado);
     co_return co_await std::move(local);

@@ -50,6 +50,9 @@ private:
     QCoro::Task<CajaModel> _cerrarOffline(QString deviceId, qint64 montoFinalDeclarado);
     // Whether cash operations still wait in the queue.
     QCoro::Task<bool> _enCola();
+    // The register the server answered to `pedido`, written into the local copy; none when no
+    // answer came at all.
+    QCoro::Task<std::optional<CajaModel>> _registroDelServidor(QString deviceId, QCoro::Task<ApiResponse> pedido);
     // Writes the server's answer about this device's register (none: no open register) into the
     // local copy, unless operations queued meanwhile.
     QCoro::Task<void> _reflejar(QString deviceId, std::optional<CajaModel> caja);

@@ -363,11 +363,7 @@ private slots:
         f.abrir();
         QTRY_VERIFY(f.visible("cajaVacia"));
         sinConexion(f.server());
-        f.boton("abrirCajaButton")->click();
-        QTRY_VERIFY(f.dialogo<AbrirCajaDialog>());
-        auto* d = f.dialogo<AbrirCajaDialog>();
-        escribirEn(d, "aperturaMonto", u"5000"_s);
-        d->findChild<QPushButton*>(u"confirmarButton"_s)->click();
+        auto apertura = f.controller()->abrir(500000);
         QTRY_VERIFY(f.visible("cajaSinConexion"));
         QVERIFY(f.visible("cajaSinResumen"));
         if (alVolver) {
