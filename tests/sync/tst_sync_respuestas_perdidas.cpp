@@ -58,17 +58,16 @@ private slots:
         const QString noArranco = api.iniciar();
         if (!noArranco.isEmpty())
             QSKIP(qPrintable(noArranco));
-        ApiClientSettings ajustes;
-        ajustes.connectTimeout = std::chrono::milliseconds(5000);
-        ajustes.receiveTimeout = std::chrono::milliseconds(5000);
-        auto directo = api.cliente(ajustes);
+        auto directo = api.cliente();
         DevApiProceso::ingresar(*directo);
 
         bool fallando = false;
         ProxyConFallas proxy(quint16(api.base.port()), [&](const QByteArray& metodo, const QByteArray& r) {
             return fallando && metodo == "POST" && r == ruta ? falla : Paso::pasar;
         });
+        ApiClientSettings ajustes;
         ajustes.baseUrl = proxy.base();
+        ajustes.connectTimeout = std::chrono::milliseconds(5000);
         // Short enough for the late answer to come after the client gave up.
         ajustes.receiveTimeout = std::chrono::milliseconds(1500);
         auto client = std::make_shared<ApiClient>(ajustes);
