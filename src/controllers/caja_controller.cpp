@@ -1,5 +1,6 @@
 #include "controllers/caja_controller.h"
 
+#include "core/offline/operaciones_pendientes.h"
 #include "providers/caja_providers.h"
 #include "services/caja_repository.h"
 
@@ -66,6 +67,20 @@ QCoro::Task<void> CajaController::refresh()
     if (!self || generacion != _generacion)
         co_return;
     setState(fallo ? AsyncValue<Caja>::failure(fallo, state().value) : AsyncValue<Caja>::data(std::move(caja)));
+}
+
+QCoro::Task<void> CajaController::trasSincronizar(QSet<QString> respondidas, bool completa)
+{
+    // Sales count too: they are the register's takings.
+    const bool deCaja = respondidas.contains(TipoOperacion::abrirCaja) ||
+                        respondidas.contains(TipoOperacion::registrarMovimiento) ||
+                        respondidas.contains(TipoOperacion::cerrarCaja) || respondidas.contains(TipoOperacion::crearVenta);
+    const auto& caja = state().value;
+    const bool local = caja && *caja && (*caja)->estaAbierta() && (!(*caja)->resumen || (*caja)->offline);
+    if (!deCaja && !(completa && local))
+        co_return;
+    auto lectura = refresh();
+    co_await std::move(lectura);
 }
 
 CajaController::Turno CajaController::_tomarTurno()

@@ -4,6 +4,7 @@
 #include "models/caja_model.h"
 
 #include <QPointer>
+#include <QSet>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -32,6 +33,9 @@ public:
 
     // Never fails: the outcome becomes the state.
     QCoro::Task<void> refresh();
+    // After a synchronisation run: reads the register again when the run sent cash operations or
+    // sales, or when it completed while the register on show came from the local copy (no totals).
+    QCoro::Task<void> trasSincronizar(QSet<QString> respondidas, bool completa);
     // One at a time: while one runs, another fails at once with CajaOcupadaError and sends
     // nothing, so a double click or a repeated key never opens, moves or closes twice.
     bool operando() const { return _operando; }

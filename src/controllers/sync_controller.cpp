@@ -70,11 +70,12 @@ QCoro::Task<void> SyncController::sincronizar()
 
     setState({SyncEstado::sincronizando, std::nullopt});
     std::exception_ptr fallo;
+    Reproduccion reproduccion;
     try {
         if (!_container)
             throw std::runtime_error("La aplicación se está cerrando.");
         auto servicio = _container->read(syncServiceProvider);
-        auto corrida = servicio->sincronizar();
+        auto corrida = servicio->sincronizar(&reproduccion);
         co_await std::move(corrida);
     } catch (...) {
         fallo = std::current_exception();
@@ -86,4 +87,6 @@ QCoro::Task<void> SyncController::sincronizar()
     else
         setState({SyncEstado::sincronizado, std::nullopt});
     _enCurso = false;
+    if (self && _opciones.alTerminar)
+        _opciones.alTerminar(reproduccion.respondidas, !fallo);
 }

@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -29,6 +30,9 @@ public:
         std::chrono::milliseconds periodo{std::chrono::seconds(120)};
         // False while nobody is signed in: runs are skipped, so none reaches the server without a token.
         std::function<bool()> haySesion;
+        // After every run that was attempted: the types of the queued operations the server
+        // answered, and whether the run completed without error.
+        std::function<void(const QSet<QString>& respondidas, bool completa)> alTerminar;
     };
 
     SyncController(ProviderContainer& container, std::shared_ptr<ConnectivityService> conectividad, Opciones opciones);

@@ -1,5 +1,6 @@
 #include "providers/sync_providers.h"
 
+#include "providers/caja_providers.h"
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
 #include "services/sync_api_service.h"
@@ -29,8 +30,14 @@ std::shared_ptr<SyncController> crearSyncController(Ref& ref, std::chrono::milli
         const auto c = weak.lock();
         return hayPropietario && c && c->hasToken();
     };
+    // The register shows what the run changed on the server; one not read yet reads it then anyway.
+    auto alTerminar = [container = QPointer<ProviderContainer>(&ref.container())](const QSet<QString>& respondidas,
+                                                                                   bool completa) {
+        if (container && container->isAlive(cajaControllerProvider))
+            container->read(cajaControllerProvider)->trasSincronizar(respondidas, completa);
+    };
     auto controller = std::make_shared<SyncController>(ref.container(), ref.read(connectivityServiceProvider),
-                                                       SyncController::Opciones{periodo, haySesion});
+                                                       SyncController::Opciones{periodo, haySesion, alTerminar});
     controller->build(ref);
     return controller;
 }

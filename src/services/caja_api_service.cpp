@@ -7,10 +7,11 @@ QCoro::Task<ApiResponse> CajaApiService::actual(QString deviceId)
     co_return co_await std::move(pedido);
 }
 
-QCoro::Task<ApiResponse> CajaApiService::abrir(QString deviceId, qint64 montoInicial,
+QCoro::Task<ApiResponse> CajaApiService::abrir(QString id, QString deviceId, qint64 montoInicial,
                                                std::optional<QString> nombreDispositivo)
 {
     Json body = Json::object();
+    body["id"] = json::of(id);
     body["monto_inicial"] = montoInicial;
     body["device_id"] = json::of(deviceId);
     body["nombre_dispositivo"] = nombreDispositivo ? json::of(*nombreDispositivo) : Json();
@@ -18,9 +19,11 @@ QCoro::Task<ApiResponse> CajaApiService::abrir(QString deviceId, qint64 montoIni
     co_return co_await std::move(pedido);
 }
 
-QCoro::Task<ApiResponse> CajaApiService::registrarMovimiento(QString deviceId, qint64 monto, QString nota, QString tipo)
+QCoro::Task<ApiResponse> CajaApiService::registrarMovimiento(QString id, QString deviceId, qint64 monto, QString nota,
+                                                             QString tipo)
 {
     Json body = Json::object();
+    body["id"] = json::of(id);
     body["tipo"] = json::of(tipo);
     body["monto"] = monto;
     body["nota"] = json::of(nota);

@@ -12,9 +12,11 @@ public:
     explicit CajaApiService(std::shared_ptr<ApiClient> client) : _client(std::move(client)) {}
 
     QCoro::Task<ApiResponse> actual(QString deviceId);
-    // "nombre_dispositivo" is always sent, null without a name.
-    QCoro::Task<ApiResponse> abrir(QString deviceId, qint64 montoInicial, std::optional<QString> nombreDispositivo);
-    QCoro::Task<ApiResponse> registrarMovimiento(QString deviceId, qint64 monto, QString nota, QString tipo);
+    // `id` is made by the caller before the first attempt: the server keeps one register or movement
+    // per id, however often it arrives. "nombre_dispositivo" is always sent, null without a name.
+    QCoro::Task<ApiResponse> abrir(QString id, QString deviceId, qint64 montoInicial,
+                                   std::optional<QString> nombreDispositivo);
+    QCoro::Task<ApiResponse> registrarMovimiento(QString id, QString deviceId, qint64 monto, QString nota, QString tipo);
     QCoro::Task<ApiResponse> cerrar(qint64 montoFinalDeclarado, QString deviceId);
     QCoro::Task<ApiResponse> historial();
 

@@ -34,6 +34,13 @@ CajaModel cajaDeFila(const LocalCaja& fila)
 
 bool sinRespuesta(const RequestError& e) { return !e.hasResponse(); }
 
+bool cajaEnCola(Tx& tx)
+{
+    return tx.count<OperacionesPendiente>(QStringLiteral("estado = 'pendiente' AND tipo_operacion IN (?, ?, ?)"),
+                                          SqlParams{TipoOperacion::abrirCaja, TipoOperacion::registrarMovimiento,
+                                                    TipoOperacion::cerrarCaja}) > 0;
+}
+
 } // namespace
 
 QCoro::Task<QString> CajaRepository::_deviceId()
@@ -42,10 +49,73 @@ QCoro::Task<QString> CajaRepository::_deviceId()
     co_return co_await std::move(dispositivo);
 }
 
+QCoro::Task<bool> CajaRepository::_enCola()
+{
+    auto lectura = _db->run([](Tx& tx) { return cajaEnCola(tx); });
+    co_return co_await std::move(lectura);
+}
+
+QCoro::Task<void> CajaRepository::_reflejar(QString deviceId, std::optional<CajaModel> caja)
+{
+    const QDateTime ahora = QDateTime::currentDateTime();
+    auto escritura = _db->transaction([deviceId, caja, ahora](Tx& tx) {
+        if (cajaEnCola(tx))
+            return;
+        // The server keeps one open register per device: any other open row here is stale (closed
+        // elsewhere, or an opening the server refused).
+        LocalCajasCompanion cierre;
+        cierre.estado = kCerrada;
+        tx.update(cierre, kAbiertaDelDispositivo + QStringLiteral(" AND id <> ?"),
+                  SqlParams{deviceId, caja ? caja->id : QString()});
+        if (!caja)
+            return;
+        LocalCajasCompanion fila;
+        fila.montoInicial = caja->montoInicial;
+        fila.montoFinalDeclarado = caja->montoFinalDeclarado;
+        fila.montoFinalCalculado = caja->montoFinalCalculado;
+        fila.diferencia = caja->diferencia;
+        fila.estado = caja->estado;
+        fila.deviceId = deviceId;
+        fila.nombreDispositivo = caja->nombreDispositivo;
+        fila.cerradaEn = caja->cerradaAt;
+        fila.pendienteSync = false;
+        // A register not pulled yet gets the time it was seen; the next pull brings the server's.
+        if (tx.update(fila, QStringLiteral("id = ?"), SqlParams{caja->id}) == 0)
+            tx.insert(LocalCajasCompanion::insert(caja->id, caja->montoInicial, caja->estado, deviceId, ahora, fila));
+    });
+    // The server's answer stands without it; the next reading or pull writes the copy again.
+    try {
+        co_await std::move(escritura);
+    } catch (const std::exception& e) {
+        qCWarning(lcCaja).noquote() << "CajaRepository: no se pudo actualizar la copia local:" << QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<std::optional<CajaModel>> CajaRepository::_registroDelServidor(QString deviceId, QCoro::Task<ApiResponse> pedido)
+{
+    try {
+        const ApiResponse r = co_await std::move(pedido);
+        CajaModel caja = CajaModel::fromJson(r.data);
+        auto copia = _reflejar(deviceId, caja);
+        co_await std::move(copia);
+        co_return caja;
+    } catch (const RequestError& e) {
+        if (!sinRespuesta(e))
+            throw;
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<CajaModel>> CajaRepository::actual()
 {
     auto dispositivo = _deviceId();
     const QString deviceId = co_await std::move(dispositivo);
+    auto cola = _enCola();
+    if (co_await std::move(cola)) {
+        // The server does not know yet what waits here.
+        auto local = _actualOffline(deviceId);
+        co_return co_await std::move(local);
+    }
     std::optional<ApiResponse> respuesta;
     bool sinCajaEnServidor = false;
     try {
@@ -60,39 +130,28 @@ QCoro::Task<std::optional<CajaModel>> CajaRepository::actual()
             throw;
         }
     }
-    if (sinCajaEnServidor) {
-        // The server cannot know a register whose opening is still queued here.
-        auto pendiente = _aperturaPendiente(deviceId);
-        co_return co_await std::move(pendiente);
-    }
-    if (!respuesta) {
+    if (!respuesta && !sinCajaEnServidor) {
         auto local = _actualOffline(deviceId);
         co_return co_await std::move(local);
     }
-    try {
-        co_return CajaModel::fromJson(respuesta->data);
-    } catch (const std::exception& e) {
-        qCDebug(lcCaja).noquote() << "CajaRepository.actual() falló parseando la respuesta: " + QString::fromUtf8(e.what());
-        qCDebug(lcCaja).noquote() << "Body crudo recibido: " + QString::fromUtf8(json::dump(respuesta->data));
-        throw;
+    std::optional<CajaModel> caja;
+    if (respuesta) {
+        try {
+            caja = CajaModel::fromJson(respuesta->data);
+        } catch (const std::exception& e) {
+            qCDebug(lcCaja).noquote() << "CajaRepository.actual() falló parseando la respuesta: " + QString::fromUtf8(e.what());
+            qCDebug(lcCaja).noquote() << "Body crudo recibido: " + QString::fromUtf8(json::dump(respuesta->data));
+            throw;
+        }
     }
+    auto copia = _reflejar(deviceId, caja);
+    co_await std::move(copia);
+    co_return caja;
 }
 
 QCoro::Task<std::optional<CajaModel>> CajaRepository::_actualOffline(QString deviceId)
 {
     auto lectura = _db->selectOne<LocalCaja>(kAbiertaDelDispositivo, SqlParams{deviceId});
-    const std::optional<LocalCaja> fila = co_await std::move(lectura);
-    if (!fila)
-        co_return std::nullopt;
-    co_return cajaDeFila(*fila);
-}
-
-QCoro::Task<std::optional<CajaModel>> CajaRepository::_aperturaPendiente(QString deviceId)
-{
-    auto lectura = _db->selectOne<LocalCaja>(
-        kAbiertaDelDispositivo + QStringLiteral(" AND pendiente_sync = 1 AND id IN (SELECT entidad_local_id FROM "
-                                                "operaciones_pendientes WHERE tipo_operacion = ? AND estado = 'pendiente')"),
-        SqlParams{deviceId, TipoOperacion::abrirCaja});
     const std::optional<LocalCaja> fila = co_await std::move(lectura);
     if (!fila)
         co_return std::nullopt;
@@ -110,24 +169,20 @@ QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial)
         if (nombre->isEmpty())
             nombre.reset();
     }
-    auto pendiente = _aperturaPendiente(deviceId);
-    if (co_await std::move(pendiente))
-        throw CajaYaAbiertaError();
-    try {
-        auto pedido = _api->abrir(deviceId, montoInicial, nombre);
-        const ApiResponse r = co_await std::move(pedido);
-        co_return CajaModel::fromJson(r.data);
-    } catch (const RequestError& e) {
-        if (!sinRespuesta(e))
-            throw;
+    const QString id = nuevoId();
+    auto cola = _enCola();
+    if (!co_await std::move(cola)) {
+        auto enLinea = _registroDelServidor(deviceId, _api->abrir(id, deviceId, montoInicial, nombre));
+        if (auto abierta = co_await std::move(enLinea))
+            co_return std::move(*abierta);
     }
-    auto local = _abrirOffline(deviceId, montoInicial, nombre);
+    auto local = _abrirOffline(id, deviceId, montoInicial, nombre);
     co_return co_await std::move(local);
 }
 
-QCoro::Task<CajaModel> CajaRepository::_abrirOffline(QString deviceId, qint64 montoInicial, std::optional<QString> nombre)
+QCoro::Task<CajaModel> CajaRepository::_abrirOffline(QString id, QString deviceId, qint64 montoInicial,
+                                                     std::optional<QString> nombre)
 {
-    const QString id = nuevoId();
     const QDateTime ahora = QDateTime::currentDateTime();
     LocalCajasCompanion resto;
     resto.nombreDispositivo = nombre;
@@ -156,10 +211,11 @@ QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 mont
 {
     auto dispositivo = _deviceId();
     const QString deviceId = co_await std::move(dispositivo);
-    auto pendiente = _aperturaPendiente(deviceId);
-    if (!co_await std::move(pendiente)) {
+    const QString id = nuevoId();
+    auto cola = _enCola();
+    if (!co_await std::move(cola)) {
         try {
-            auto pedido = _api->registrarMovimiento(deviceId, monto, nota, tipo);
+            auto pedido = _api->registrarMovimiento(id, deviceId, monto, nota, tipo);
             const ApiResponse r = co_await std::move(pedido);
             co_return CajaMovimientoModel::fromJson(r.data);
         } catch (const RequestError& e) {
@@ -167,14 +223,13 @@ QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 mont
                 throw;
         }
     }
-    auto local = _registrarMovimientoOffline(deviceId, monto, std::move(nota), std::move(tipo));
+    auto local = _registrarMovimientoOffline(id, deviceId, monto, std::move(nota), std::move(tipo));
     co_return co_await std::move(local);
 }
 
-QCoro::Task<CajaMovimientoModel> CajaRepository::_registrarMovimientoOffline(QString deviceId, qint64 monto,
+QCoro::Task<CajaMovimientoModel> CajaRepository::_registrarMovimientoOffline(QString id, QString deviceId, qint64 monto,
                                                                              QString nota, QString tipo)
 {
-    const QString id = nuevoId();
     const QDateTime ahora = QDateTime::currentDateTime();
     const Json payload = payloadRegistrarMovimiento(id, tipo, monto, nota, deviceId, ahora);
     auto escritura = _db->transaction([=](Tx& tx) {
@@ -194,16 +249,11 @@ QCoro::Task<CajaModel> CajaRepository::cerrar(qint64 montoFinalDeclarado)
 {
     auto dispositivo = _deviceId();
     const QString deviceId = co_await std::move(dispositivo);
-    auto pendiente = _aperturaPendiente(deviceId);
-    if (!co_await std::move(pendiente)) {
-        try {
-            auto pedido = _api->cerrar(montoFinalDeclarado, deviceId);
-            const ApiResponse r = co_await std::move(pedido);
-            co_return CajaModel::fromJson(r.data);
-        } catch (const RequestError& e) {
-            if (!sinRespuesta(e))
-                throw;
-        }
+    auto cola = _enCola();
+    if (!co_await std::move(cola)) {
+        auto enLinea = _registroDelServidor(deviceId, _api->cerrar(montoFinalDeclarado, deviceId));
+        if (auto cerrada = co_await std::move(enLinea))
+            co_return std::move(*cerrada);
     }
     auto local = _cerrarOffline(deviceId, montoFinalDeclarado);
     co_return co_await std::move(local);

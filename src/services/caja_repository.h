@@ -19,9 +19,11 @@ public:
 
 // This device's cash register. Opening, movements and closing also work without a connection:
 // they are stored in local_cajas / local_caja_movimientos and queued for the synchronisation.
-// While a register opened that way still waits in the queue, it is this device's register: a
-// second opening is refused, and movements and closing are stored and queued behind it, so the
-// server receives them in order.
+// Opening and movements carry an id made before the first attempt, so a lost answer and the later
+// replay name the same record. While cash operations wait in the queue the local copy is ahead of
+// the server: it is this device's register, and new operations queue behind them, so the server
+// receives them in order. Otherwise every answer of the server about this device's register is
+// written into the local copy, which then holds at most one open register of this device.
 class CajaRepository {
 public:
     CajaRepository(std::shared_ptr<CajaApiService> api, std::shared_ptr<SecureStorageService> storage,
@@ -41,12 +43,19 @@ public:
 
 private:
     QCoro::Task<std::optional<CajaModel>> _actualOffline(QString deviceId);
-    QCoro::Task<CajaModel> _abrirOffline(QString deviceId, qint64 montoInicial, std::optional<QString> nombre);
-    QCoro::Task<CajaMovimientoModel> _registrarMovimientoOffline(QString deviceId, qint64 monto, QString nota,
-                                                                 QString tipo);
+    QCoro::Task<CajaModel> _abrirOffline(QString id, QString deviceId, qint64 montoInicial,
+                                         std::optional<QString> nombre);
+    QCoro::Task<CajaMovimientoModel> _registrarMovimientoOffline(QString id, QString deviceId, qint64 monto,
+                                                                 QString nota, QString tipo);
     QCoro::Task<CajaModel> _cerrarOffline(QString deviceId, qint64 montoFinalDeclarado);
-    // The register this device opened offline whose opening still waits in the queue.
-    QCoro::Task<std::optional<CajaModel>> _aperturaPendiente(QString deviceId);
+    // Whether cash operations still wait in the queue.
+    QCoro::Task<bool> _enCola();
+    // The register the server answered to `pedido`, written into the local copy; none when no
+    // answer came at all.
+    QCoro::Task<std::optional<CajaModel>> _registroDelServidor(QString deviceId, QCoro::Task<ApiResponse> pedido);
+    // Writes the server's answer about this device's register (none: no open register) into the
+    // local copy, unless operations queued meanwhile.
+    QCoro::Task<void> _reflejar(QString deviceId, std::optional<CajaModel> caja);
     QCoro::Task<QString> _deviceId();
 
     std::shared_ptr<CajaApiService> _api;

@@ -90,6 +90,10 @@ QCoro::Task<ClienteModel> ClientesRepository::ver(QString id)
 
 QCoro::Task<ClienteModel> ClientesRepository::crear(Json body)
 {
+    json::requireObject(body, "cliente");
+    // Made before the first attempt: a lost answer and the later replay name the same customer.
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    body["id"] = json::of(id);
     try {
         auto pedido = _api->crear(body);
         const ApiResponse r = co_await std::move(pedido);
@@ -98,15 +102,14 @@ QCoro::Task<ClienteModel> ClientesRepository::crear(Json body)
         if (e.hasResponse())
             throw;
     }
-    auto local = _crearOffline(std::move(body));
+    auto local = _crearOffline(id, std::move(body));
     co_return co_await std::move(local);
 }
 
-QCoro::Task<ClienteModel> ClientesRepository::_crearOffline(Json body)
+QCoro::Task<ClienteModel> ClientesRepository::_crearOffline(QString id, Json body)
 {
-    json::requireObject(body, "cliente");
     ClienteModel c;
-    c.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    c.id = id;
     c.nombre = json::requireString(body, "nombre");
     c.dniCuit = json::optionalString(body, "dni_cuit");
     c.condicionIva = json::optionalString(body, "condicion_iva").value_or(QStringLiteral("consumidor_final"));
@@ -131,7 +134,6 @@ QCoro::Task<ClienteModel> ClientesRepository::_crearOffline(Json body)
     fila.pendienteSync = true;
     fila = LocalClientesCompanion::insert(c.id, c.nombre, fila);
     const Json payload = payloadConIdentidad(std::move(body), c.id, ocurridaEn);
-    const QString id = c.id;
     // The row and its queued operation are stored together or not at all.
     auto guardado = _db->transaction([fila, payload, id, ocurridaEn](Tx& tx) {
         tx.insert(fila);

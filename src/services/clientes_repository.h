@@ -38,7 +38,7 @@ public:
 
 private:
     QCoro::Task<std::vector<LocalCliente>> _locales(std::optional<QString> search, bool soloPendientes);
-    QCoro::Task<ClienteModel> _crearOffline(Json body);
+    QCoro::Task<ClienteModel> _crearOffline(QString id, Json body);
 
     std::shared_ptr<ClientesApiService> _api;
     std::shared_ptr<SecureStorageService> _storage;

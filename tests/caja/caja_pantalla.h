@@ -9,6 +9,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_text_field.h"
 #include "providers/caja_providers.h"
+#include "providers/sync_providers.h"
+#include "support/siempre_conectado.h"
 #include "ui/ui_sesion.h"
 
 #include <QApplication>
@@ -43,6 +45,7 @@ struct CajaPantalla {
                           const QStringList& permisos = {u"abrir_caja"_s, u"actualizar_caja"_s}, QSize tamano = {1280, 800})
     {
         AppTheme::light().apply(*qApp);
+        s.container.overrideWithValue(connectivityServiceProvider, std::shared_ptr<ConnectivityService>(std::make_shared<SiempreConectado>()));
         s.container.overrideWith(cajaControllerProvider, [](Ref& ref) {
             return std::make_shared<CajaController>(ref.container(), [](std::chrono::milliseconds) {
                 return std::chrono::milliseconds(0);

@@ -209,14 +209,21 @@ private slots:
         f.server.on("POST", u"/caja/abrir"_s, FakeAnswer::json(201, cajaJson("srv-1")));
         QCOMPARE(await(f.repo.abrir(500000)).id, u"srv-1"_s);
         const Json body = f.server.requestsTo("POST", u"/caja/abrir"_s)[0].json();
-        QCOMPARE(clavesDe(body), (QStringList{u"monto_inicial"_s, u"device_id"_s, u"nombre_dispositivo"_s}));
+        QCOMPARE(clavesDe(body), (QStringList{u"id"_s, u"monto_inicial"_s, u"device_id"_s, u"nombre_dispositivo"_s}));
+        QCOMPARE(QUuid::fromString(json::str(body.at("id"))).version(), QUuid::Random);
         QCOMPARE(body.at("monto_inicial").get<qint64>(), qint64(500000));
         QCOMPARE(json::str(body.at("device_id")), f.deviceId());
         if (enviado.isValid())
             QCOMPARE(json::str(body.at("nombre_dispositivo")), enviado.toString());
         else
             QVERIFY(body.at("nombre_dispositivo").is_null());
-        QCOMPARE(f.contar(u"local_cajas"_s) + f.contar(u"operaciones_pendientes"_s), 0);
+        // The local copy holds the server's register, as the next pull would.
+        QCOMPARE(f.contar(u"operaciones_pendientes"_s), 0);
+        const auto filas = await(f.db->select<LocalCaja>());
+        QCOMPARE(filas.size(), size_t(1));
+        QCOMPARE(filas[0].id, u"srv-1"_s);
+        QCOMPARE(filas[0].estado, u"abierta"_s);
+        QVERIFY(!filas[0].pendienteSync);
     }
 
     void errorDelServidorNoGuardaNada_data()
@@ -330,9 +337,133 @@ private slots:
             tipos.append(op.tipoOperacion);
         QCOMPARE(tipos, (QStringList{TipoOperacion::abrirCaja, TipoOperacion::registrarMovimiento, TipoOperacion::cerrarCaja}));
 
-        // Closed, it no longer counts: the server's answer decides again.
+        // Closed, it no longer counts; a new opening queues behind what still waits, so the server
+        // never opens it before the old one is closed.
         QVERIFY(!await(f.repo.actual()));
-        QCOMPARE(await(f.repo.abrir(100000)).id, u"srv-2"_s);
+        const CajaModel nueva = await(f.repo.abrir(100000));
+        QVERIFY(nueva.offline && nueva.id != abierta.id);
+        QCOMPARE(f.server.count("POST", u"/caja/abrir"_s), intentosSinConexion);
+        QCOMPARE(f.server.count("GET", u"/caja/actual"_s), 0);
+        QCOMPARE(f.cola().back().tipoOperacion, TipoOperacion::abrirCaja);
+    }
+
+    // What the server answers about this device's register is written into the local copy: a
+    // register closed online reads closed without a connection, and the device never has two open
+    // rows, so an offline opening, movement and closing work afterwards.
+    void laCopiaLocalSigueAlServidor_data()
+    {
+        QTest::addColumn<QString>("respuesta");
+        QTest::addColumn<QString>("abierta"); // this device's open row afterwards, or empty
+        QTest::newRow("cierre en línea") << u"cerrar"_s << QString();
+        QTest::newRow("apertura en línea") << u"abrir"_s << u"srv-2"_s;
+        QTest::newRow("lectura sin caja") << u"actual 404"_s << QString();
+        QTest::newRow("lectura de otra caja") << u"actual 200"_s << u"srv-2"_s;
+    }
+    void laCopiaLocalSigueAlServidor()
+    {
+        QFETCH(QString, respuesta);
+        QFETCH(QString, abierta);
+        CajaFixture f;
+        // A pulled register that the server may have closed since.
+        f.cajaLocal(u"srv-1"_s, false);
+        Json cerrada = cajaJson("srv-1", "cerrada");
+        cerrada["monto_final_declarado"] = 480000;
+        cerrada["diferencia"] = -1250;
+        f.server.on("POST", u"/caja/cerrar"_s, FakeAnswer::json(cerrada));
+        f.server.on("POST", u"/caja/abrir"_s, FakeAnswer::json(201, cajaJson("srv-2")));
+        f.server.on("GET", u"/caja/actual"_s, respuesta == u"actual 404"_s ? FakeAnswer::json(404, {{"message", "No hay caja"}})
+                                                                            : FakeAnswer::json(cajaJson("srv-2")));
+        if (respuesta == u"cerrar"_s)
+            await(f.repo.cerrar(480000));
+        else if (respuesta == u"abrir"_s)
+            await(f.repo.abrir(100000));
+        else
+            await(f.repo.actual());
+
+        const auto abiertas = [&] {
+            return f.consulta(u"SELECT id FROM local_cajas WHERE estado = 'abierta' AND device_id = ?"_s, SqlParams{f.deviceId()});
+        };
+        QCOMPARE(abiertas().size(), size_t(abierta.isEmpty() ? 0 : 1));
+        if (!abierta.isEmpty())
+            QCOMPARE(abiertas().front().values().front().toString(), abierta);
+        if (respuesta == u"cerrar"_s) {
+            const auto fila = await(f.db->selectOne<LocalCaja>(u"id = 'srv-1'"_s));
+            QCOMPARE(fila->diferencia, std::optional<qint64>(-1250));
+            QCOMPARE(fila->montoFinalDeclarado, std::optional<qint64>(480000));
+            QVERIFY(!fila->pendienteSync);
+        }
+        QCOMPARE(f.contar(u"operaciones_pendientes"_s), 0);
+
+        // Without a connection now.
+        f.sinConexion();
+        const auto actual = await(f.repo.actual());
+        QString caja = actual ? actual->id : QString();
+        QCOMPARE(caja, abierta);
+        if (caja.isEmpty()) {
+            const CajaModel nueva = await(f.repo.abrir(100000));
+            QVERIFY(nueva.offline);
+            caja = nueva.id;
+        }
+        const auto mov = await(f.repo.registrarMovimiento(1500, u"Cambio"_s, u"retiro"_s));
+        const CajaModel cierre = await(f.repo.cerrar(98500));
+        QCOMPARE(cierre.id, caja);
+        QVERIFY(abiertas().empty());
+        QCOMPARE(f.contar(u"local_caja_movimientos"_s), 1);
+        QCOMPARE(await(f.db->selectOne<LocalCajaMovimiento>(u"id = ?"_s, SqlParams{mov.id}))->cajaId, cierre.id);
+    }
+
+    // The id made for an opening or a movement travels with the online request; when no answer
+    // comes, the local row and the queued replay carry the same id.
+    void idDelPedidoEsElDeLaCola_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<FakeAnswer>("falla");
+        for (const QString& ruta : {u"/caja/abrir"_s, u"/caja/movimiento"_s}) {
+            QTest::newRow(qPrintable(ruta + u" cortada"_s)) << ruta << FakeAnswer::closeConnection();
+            QTest::newRow(qPrintable(ruta + u" sin respuesta a tiempo"_s)) << ruta << FakeAnswer::stall();
+        }
+    }
+    void idDelPedidoEsElDeLaCola()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(FakeAnswer, falla);
+        CajaFixture f;
+        if (ruta == u"/caja/movimiento"_s)
+            f.cajaLocal(u"srv-1"_s, false);
+        f.server.on("POST", ruta, falla);
+        const QString id = ruta == u"/caja/abrir"_s ? await(f.repo.abrir(100000)).id
+                                                     : await(f.repo.registrarMovimiento(1500, u"Cambio"_s, u"ingreso"_s)).id;
+        const auto enviados = f.server.requestsTo("POST", ruta);
+        QVERIFY(!enviados.isEmpty());
+        for (const RecordedRequest& r : enviados)
+            QCOMPARE(json::str(r.json().at("id")), id);
+        const auto cola = f.cola();
+        QCOMPARE(cola.size(), size_t(1));
+        QCOMPARE(cola[0].entidadLocalId, id);
+        QCOMPARE(json::str(payloadDe(cola[0]).at("id")), id);
+        const QString tabla = ruta == u"/caja/abrir"_s ? u"local_cajas"_s : u"local_caja_movimientos"_s;
+        QCOMPARE(f.consulta(u"SELECT id FROM "_s + tabla + u" WHERE pendiente_sync = 1"_s).front().values().front().toString(), id);
+    }
+
+    // The answer to a closing is lost after the server applied it; a new opening waits behind the
+    // queued closing instead of reaching the server first, where the replayed closing would then
+    // close the new register.
+    void aperturaTrasUnCierrePerdido()
+    {
+        CajaFixture f;
+        f.cajaLocal(u"srv-1"_s, false);
+        f.server.on("POST", u"/caja/cerrar"_s, FakeAnswer::closeConnection());
+        f.server.on("POST", u"/caja/abrir"_s, FakeAnswer::json(201, cajaJson("srv-2")));
+        f.server.on("GET", u"/caja/actual"_s, FakeAnswer::json(404, {{"message", "No hay caja"}}));
+        QVERIFY(await(f.repo.cerrar(480000)).offline);
+        QVERIFY(!await(f.repo.actual()));
+        const CajaModel nueva = await(f.repo.abrir(100000));
+        QVERIFY(nueva.offline);
+        QCOMPARE(f.server.count("POST", u"/caja/abrir"_s) + f.server.count("GET", u"/caja/actual"_s), 0);
+        QStringList tipos;
+        for (const auto& op : f.cola())
+            tipos.append(op.tipoOperacion);
+        QCOMPARE(tipos, (QStringList{TipoOperacion::cerrarCaja, TipoOperacion::abrirCaja}));
     }
 
     void segundaAperturaSinConexionRechazada()

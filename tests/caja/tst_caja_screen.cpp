@@ -345,6 +345,48 @@ private slots:
         QTRY_VERIFY(f.visible("cajaVacia"));
     }
 
+    // A synchronisation that sends the register opened offline reads it again: the pending mark
+    // goes and the server's totals show, on the screen left open and on the screen opened again,
+    // without the refresh button.
+    void sincronizarRefresca_data()
+    {
+        QTest::addColumn<bool>("alVolver");
+        QTest::newRow("en pantalla") << false;
+        QTest::newRow("al volver") << true;
+    }
+    void sincronizarRefresca()
+    {
+        QFETCH(bool, alVolver);
+        Caja f;
+        auto sync = f.s.container.read(syncControllerProvider);
+        QTRY_VERIFY(sync->state().estado != SyncEstado::desconocido && sync->state().estado != SyncEstado::sincronizando);
+        f.abrir();
+        QTRY_VERIFY(f.visible("cajaVacia"));
+        sinConexion(f.server());
+        auto apertura = f.controller()->abrir(500000);
+        QTRY_VERIFY(f.visible("cajaSinConexion"));
+        QVERIFY(f.visible("cajaSinResumen"));
+        if (alVolver) {
+            f.nav()->pop();
+            QTRY_VERIFY(!f.pantalla);
+        }
+
+        // Back online: the replay is accepted and the server has the register with its totals.
+        f.server().on("POST", u"/caja/abrir"_s, FakeAnswer::json(201, cajaAbiertaJson()));
+        f.server().on("GET", u"/caja/actual"_s, FakeAnswer::json(cajaAbiertaJson()));
+        f.server().on("GET", u"/sync/pull"_s,
+                      FakeAnswer::json(Json{{"server_time", "2026-03-02T12:00:00Z"}, {"changes", Json::object()}}));
+        await(sync->sincronizar());
+        QCOMPARE(sync->state().estado, SyncEstado::sincronizado);
+        if (alVolver)
+            f.abrir();
+        QTRY_VERIFY(!f.visible("cajaSinConexion"));
+        QTRY_COMPARE(lineasDelResumen(f.pantalla).value(0), u"Monto inicial $5000.00"_s);
+        QVERIFY(f.visible("cajaResumen"));
+        QVERIFY(!f.visible("cajaSinResumen"));
+        QCOMPARE(f.server().count("GET", u"/caja/actual"_s), 2); // the first reading, and the one after the run
+    }
+
     void movimiento_data()
     {
         QTest::addColumn<bool>("retiro");
@@ -569,12 +611,10 @@ private slots:
         }
         {
             Caja f({u"cajero"_s}, {u"abrir_caja"_s, u"actualizar_caja"_s}, tamano);
-            f.server().on("GET", u"/caja/actual"_s, FakeAnswer::json(cajaAbiertaJson("local-1", {{"resumen", nullptr}})));
             f.s.store->values.insert(u"device_nombre"_s, u"Caja 2"_s);
             f.abrir();
-            QTRY_VERIFY(f.visible("cajaVacia") || f.visible("cajaResumen"));
+            QTRY_VERIFY(f.visible("cajaVacia"));
             // Opened without connection: the pending mark.
-            f.s.server.on("GET", u"/caja/actual"_s, sinCajaAbierta());
             sinConexion(f.server());
             auto apertura = f.controller()->abrir(500000);
             QTRY_VERIFY(f.visible("cajaSinConexion"));

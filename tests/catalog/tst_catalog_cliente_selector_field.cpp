@@ -290,7 +290,13 @@ private slots:
             QCOMPARE(creado.id, u"srv-1"_s);
         else
             QVERIFY(!QUuid::fromString(creado.id).isNull());
-        const Json enviado = s.f.server.requestsTo("POST", u"/clientes"_s)[0].json();
+        Json enviado = s.f.server.requestsTo("POST", u"/clientes"_s)[0].json();
+        // The id made for the customer travels online too; without an answer it names the local one.
+        const QString idEnviado = json::str(enviado.at("id"));
+        QVERIFY(!QUuid::fromString(idEnviado).isNull());
+        if (!conConexion)
+            QCOMPARE(idEnviado, creado.id);
+        enviado.erase("id");
         QCOMPARE(json::dump(enviado), QByteArray(R"({"nombre":"Juan Pérez","condicion_iva":"consumidor_final"})"));
         QTRY_VERIFY(!s.buscador());
         QTRY_VERIFY(!s.nuevo());
@@ -322,7 +328,8 @@ private slots:
         QVERIFY(guardar->isEnabled());
         QVERIFY(n->isVisible());
         QCOMPARE(s.en<AppTextField>(n, "nuevoClienteNombre")->text(), u"   Ana"_s);
-        const Json enviado = s.f.server.requestsTo("POST", u"/clientes"_s)[0].json();
+        Json enviado = s.f.server.requestsTo("POST", u"/clientes"_s)[0].json();
+        enviado.erase("id");
         QCOMPARE(json::dump(enviado), QByteArray(R"({"nombre":"Ana","condicion_iva":"consumidor_final","telefono":"11 5555"})"));
         // Cancel closes only the new-customer dialog.
         QTest::mouseClick(s.en<QPushButton>(n, "cancelarButton"), Qt::LeftButton);

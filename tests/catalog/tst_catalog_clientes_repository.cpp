@@ -168,6 +168,9 @@ private slots:
         QVERIFY(QDateTime::fromString(ocurrida, Qt::ISODateWithMs).isValid());
         esperado["ocurrida_en"] = payload["ocurrida_en"];
         QCOMPARE(json::dump(payload), json::dump(esperado));
+        // The online attempts carried the same id.
+        for (const RecordedRequest& r : f.server.requestsTo("POST", u"/clientes"_s))
+            QCOMPARE(json::str(r.json().at("id")), c.id);
     }
 
     void crearSinConexionEsUnaSolaTransaccion()

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -70,7 +71,11 @@ private slots:
         QPointer<ClienteFormScreen> form = f.form;
         f.clickGuardar();
         QTRY_COMPARE(f.server.count("POST", u"/clientes"_s), 1);
-        QCOMPARE(f.cuerpo("POST", u"/clientes"_s), cuerpo);
+        // Besides the form's fields, the id the repository made for the new customer.
+        Json enviado = f.server.requestsTo("POST", u"/clientes"_s).last().json();
+        QVERIFY(!QUuid::fromString(json::str(enviado.at("id"))).isNull());
+        enviado.erase("id");
+        QCOMPARE(json::dump(enviado), cuerpo);
         QTRY_VERIFY(!form);
     }
 

@@ -27,9 +27,9 @@ struct SyncFixture {
     SyncFixture() { client->setToken(QStringLiteral("tok")); }
 
     // Runs one synchronisation; the failure's text, or empty.
-    QString correr()
+    QString correr(Reproduccion* reproduccion = nullptr)
     {
-        auto s = settle(sync.sincronizar());
+        auto s = settle(sync.sincronizar(reproduccion));
         return s.error ? s.message() : QString();
     }
     std::vector<SqlRow> consulta(const QString& sql, const SqlParams& params = {})

@@ -98,7 +98,8 @@ private slots:
         f.server.on("POST", "/caja/abrir", FakeAnswer::json(201, objeto({{"id", "k1"}})));
         f.server.on("GET", "/sync/pull", FakeAnswer::json(objeto({{"server_time", "t1"}})));
 
-        const QString fallo = f.correr();
+        Reproduccion reproduccion;
+        const QString fallo = f.correr(&reproduccion);
         if (error.isEmpty())
             QCOMPARE(fallo, QString());
         else
@@ -130,6 +131,11 @@ private slots:
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.front().header("authorization"), QByteArray("Bearer tok"));
         QVERIFY(posts.front().json() == objeto({{"nombre", "Ana"}, {"id", "c1"}}));
+        // The run tells what the server answered, accepted or refused, even when it failed; not what still waits.
+        const bool detenida = quedan.filter(QStringLiteral("|pendiente|")).size() > 0;
+        const QSet<QString> respondidas = detenida ? QSet<QString>{TipoOperacion::crearCliente}
+                                                   : QSet<QString>{TipoOperacion::crearCliente, v, TipoOperacion::abrirCaja};
+        QCOMPARE(reproduccion.respondidas, respondidas);
     }
 
     // The opening's replay clears the register's flag although its closing still waits.

@@ -7,6 +7,8 @@
 #include "support/await.h"
 #include "support/dev_api_proceso.h"
 #include "support/memory_protected_store.h"
+#include "support/proxy_con_fallas.h"
+#include "support/siempre_conectado.h"
 
 #include "controllers/sync_controller.h"
 #include "core/network/api_client.h"
@@ -18,8 +20,6 @@
 
 #include <QHash>
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,127 +27,27 @@
 
 namespace {
 
-enum class Paso { pasar, cortarAntes, cortarDespues, cabeceraCortada, cuerpoCortado, propio500, propio429 };
+using Paso = ProxyConFallas::Paso;
 
-// The length of the first whole HTTP message in `datos` (head and Content-Length body), or -1.
-qsizetype largoDeMensaje(const QByteArray& datos)
-{
-    const qsizetype fin = datos.indexOf("\r\n\r\n");
-    if (fin < 0)
-        return -1;
-    qsizetype cuerpo = 0;
-    for (const QByteArray& linea : datos.left(fin).split('\n'))
-        if (linea.toLower().startsWith("content-length:"))
-            cuerpo = linea.mid(15).trimmed().toLongLong();
-    return datos.size() >= fin + 4 + cuerpo ? fin + 4 + cuerpo : -1;
-}
-
-QByteArray respuestaPropia(int status, const QByteArray& razon, const QByteArray& mensaje)
-{
-    const QByteArray cuerpo = "{\"message\":\"" + mensaje + "\"}";
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + razon + "\r\nContent-Type: application/json\r\nContent-Length: " +
-           QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo;
-}
-
-// Loopback proxy in front of dev_api. Each request, in arrival order, gets a step drawn from a
-// seeded generator: the same queue meets the same faults on every run of the test.
-class ProxyConFallas : public QObject {
-public:
-    ProxyConFallas(quint16 destino, quint32 semilla) : _destino(destino), _azar(semilla)
-    {
-        _servidor.listen(QHostAddress::LocalHost, 0);
-        connect(&_servidor, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* cliente = _servidor.nextPendingConnection()) {
-                connect(cliente, &QTcpSocket::readyRead, this, [this, cliente] { atender(cliente); });
-                connect(cliente, &QTcpSocket::disconnected, this, [this, cliente] {
-                    _recibido.remove(cliente);
-                    cliente->deleteLater();
-                });
-            }
-        });
-    }
-
-    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(_servidor.serverPort())); }
-
+// Each request, in arrival order, gets a step drawn from a seeded generator: the same queue meets
+// the same faults on every run of the test. About half the requests go through untouched; the
+// rest share the faults evenly.
+struct FallasAlAzar {
+    QRandomGenerator azar;
     // How often each step met a replayed operation.
     QHash<Paso, int> enReplay;
 
-private:
-    void atender(QTcpSocket* cliente)
+    Paso operator()(const QByteArray& metodo, const QByteArray& ruta)
     {
-        if (cliente->state() != QAbstractSocket::ConnectedState)
-            return;
-        QByteArray& pendiente = _recibido[cliente];
-        pendiente += cliente->readAll();
-        for (qsizetype largo; (largo = largoDeMensaje(pendiente)) >= 0;) {
-            const QByteArray pedido = pendiente.left(largo);
-            pendiente.remove(0, largo);
-            // About half the requests go through untouched; the rest share the faults evenly.
-            static constexpr Paso kPasos[] = {Paso::pasar,       Paso::pasar,         Paso::pasar,           Paso::pasar,
-                                              Paso::pasar,       Paso::pasar,         Paso::pasar,           Paso::cortarAntes,
-                                              Paso::cortarDespues, Paso::cabeceraCortada, Paso::cuerpoCortado, Paso::propio500,
-                                              Paso::propio429};
-            const Paso paso = kPasos[_azar.bounded(int(std::size(kPasos)))];
-            const QByteArray linea = pedido.left(pedido.indexOf("\r\n"));
-            if (linea.startsWith("POST ") && !linea.contains("/sync/") && !linea.contains("/login"))
-                ++enReplay[paso];
-
-            if (paso == Paso::propio500) {
-                cliente->write(respuestaPropia(500, "Internal Server Error", "Falla de prueba"));
-                continue;
-            }
-            if (paso == Paso::propio429) {
-                cliente->write(respuestaPropia(429, "Too Many Requests", "Demasiados pedidos"));
-                continue;
-            }
-            if (paso == Paso::cortarAntes)
-                return cortar(cliente);
-
-            const QByteArray respuesta = reenviar(pedido);
-            const qsizetype cabecera = respuesta.indexOf("\r\n\r\n") + 4;
-            if (paso == Paso::pasar) {
-                cliente->write(respuesta);
-                continue;
-            }
-            if (paso == Paso::cabeceraCortada)
-                cliente->write(respuesta.left(cabecera / 2));
-            else if (paso == Paso::cuerpoCortado)
-                cliente->write(respuesta.left(cabecera + (respuesta.size() - cabecera) / 2));
-            return cortar(cliente); // cortarDespues sends nothing at all
-        }
+        static constexpr Paso kPasos[] = {Paso::pasar,       Paso::pasar,         Paso::pasar,           Paso::pasar,
+                                          Paso::pasar,       Paso::pasar,         Paso::pasar,           Paso::cortarAntes,
+                                          Paso::cortarDespues, Paso::cabeceraCortada, Paso::cuerpoCortado, Paso::propio500,
+                                          Paso::propio429};
+        const Paso paso = kPasos[azar.bounded(int(std::size(kPasos)))];
+        if (metodo == "POST" && !ruta.contains("/sync/") && !ruta.contains("/login"))
+            ++enReplay[paso];
+        return paso;
     }
-
-    void cortar(QTcpSocket* cliente)
-    {
-        _recibido.remove(cliente);
-        cliente->disconnectFromHost(); // what was written still goes out first
-    }
-
-    // The server's whole answer to one request, over a connection of its own.
-    QByteArray reenviar(const QByteArray& pedido) const
-    {
-        QTcpSocket servidor;
-        servidor.connectToHost(QHostAddress::LocalHost, _destino);
-        if (!servidor.waitForConnected(5000))
-            return {};
-        servidor.write(pedido);
-        QByteArray respuesta;
-        while (largoDeMensaje(respuesta) < 0 && servidor.waitForReadyRead(5000))
-            respuesta += servidor.readAll();
-        return respuesta;
-    }
-
-    quint16 _destino;
-    QRandomGenerator _azar;
-    QHash<QTcpSocket*, QByteArray> _recibido;
-    // Last, so it goes first: closing its sockets still reaches _recibido.
-    QTcpServer _servidor;
-};
-
-class SiempreConectado : public ConnectivityService {
-public:
-    SiempreConectado() : ConnectivityService(SinPlataforma{}, nullptr) {}
-    QCoro::Task<bool> tieneConexion() override { co_return true; }
 };
 
 std::shared_ptr<ApiClient> clienteHacia(const QUrl& base)
@@ -181,7 +81,10 @@ private slots:
         const auto stock = [&] { return await(directo->get(QStringLiteral("/articulos/art-1"))).data.at("stock_actual").get<qint64>(); };
         const qint64 stockAntes = stock();
 
-        ProxyConFallas proxy(quint16(api.base.port()), 13);
+        auto fallas = std::make_shared<FallasAlAzar>(FallasAlAzar{QRandomGenerator(13), {}});
+        ProxyConFallas proxy(quint16(api.base.port()), [fallas](const QByteArray& metodo, const QByteArray& ruta) {
+            return (*fallas)(metodo, ruta);
+        });
         auto client = clienteHacia(proxy.base());
         client->setToken(token);
 
@@ -250,7 +153,7 @@ private slots:
         QCOMPARE(consulta(*db, QStringLiteral("SELECT id FROM operaciones_pendientes")).size(), size_t(0));
         for (Paso paso : {Paso::pasar, Paso::cortarAntes, Paso::cortarDespues, Paso::cabeceraCortada, Paso::cuerpoCortado,
                           Paso::propio500, Paso::propio429})
-            QVERIFY2(proxy.enReplay.value(paso) > 0, qPrintable(QStringLiteral("paso %1 sin probar").arg(int(paso))));
+            QVERIFY2(fallas->enReplay.value(paso) > 0, qPrintable(QStringLiteral("paso %1 sin probar").arg(int(paso))));
 
         // On the server: each offline record exactly once.
         const Json cambios = await(directo->get(QStringLiteral("/sync/pull"))).data.at("changes");

@@ -149,10 +149,12 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, std::shared_ptr<SyncAp
 {
 }
 
-QCoro::Task<void> SyncService::sincronizar()
+QCoro::Task<void> SyncService::sincronizar(Reproduccion* reproduccion)
 {
-    auto reproduccion = _reproducirOperacionesPendientes();
-    const Reproduccion r = co_await std::move(reproduccion);
+    auto replay = _reproducirOperacionesPendientes();
+    const Reproduccion r = co_await std::move(replay);
+    if (reproduccion)
+        *reproduccion = r;
     std::exception_ptr fallo;
     if (!r.terminaLaCorrida) {
         try {
@@ -237,6 +239,7 @@ QCoro::Task<Reproduccion> SyncService::_reproducirOperacionesPendientes()
             detener(i, std::make_exception_ptr(*error), false); // this one and the later ones wait, in order
             break;
         }
+        r.respondidas.insert(op.tipoOperacion);
         QString rechazo;
         if (error) {
             rechazo = error->body().is_null() ? QString::fromUtf8(error->what()) : _textoDeError(error->body());

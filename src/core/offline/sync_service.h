@@ -7,6 +7,7 @@
 #include "core/offline/app_database.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QStringList>
 #include <exception>
 #include <memory>
@@ -23,8 +24,10 @@ public:
     explicit SincronizacionIncompletaError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// What one replay did not get done.
+// What one replay did, and what it did not get done.
 struct Reproduccion {
+    // The types of the operations the server answered, accepted or refused.
+    QSet<QString> respondidas;
     // One description per operation the server refused ("fallida").
     QStringList rechazos;
     // Operations of this replay still waiting, in order, and why the replay stopped at the first of them.
@@ -40,7 +43,8 @@ public:
                 std::shared_ptr<SecureStorageService> storage, std::shared_ptr<ApiClient> client);
 
     // Replay, push, pull, in that order. The first failure a step does not handle ends the run.
-    QCoro::Task<void> sincronizar();
+    // `reproduccion`, when given, receives what the replay did, also when the run fails.
+    QCoro::Task<void> sincronizar(Reproduccion* reproduccion = nullptr);
 
     // The steps of a run; public so that tests and the benchmark can drive one alone.
     QCoro::Task<Reproduccion> _reproducirOperacionesPendientes();
