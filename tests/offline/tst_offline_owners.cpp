@@ -197,6 +197,14 @@ size_t clientesLlamados(ApiClient& client, const char* nombre)
     return await(client.get(QStringLiteral("/clientes"), query)).data.at("data").size();
 }
 
+// dev_api, and a computer running the application against it when it started.
+struct ConDevApi {
+    DevApiProceso api;
+    QString fallo = api.iniciar();
+    Maquina m;
+    std::unique_ptr<Equipo> e = fallo.isEmpty() ? std::make_unique<Equipo>(m, ajustesDe(api)) : nullptr;
+};
+
 } // namespace
 
 class TstOfflineOwners : public QObject {
@@ -376,12 +384,10 @@ private slots:
     // only when it is signed in to again.
     void colaDeUnNegocioLlegaASuNegocio()
     {
-        DevApiProceso api;
-        const QString fallo = api.iniciar();
-        if (!fallo.isEmpty())
-            QSKIP(qPrintable(fallo));
-        Maquina m;
-        Equipo e(m, ajustesDe(api));
+        ConDevApi d;
+        if (!d.fallo.isEmpty())
+            QSKIP(qPrintable(d.fallo));
+        Equipo& e = *d.e;
         QVERIFY(e.sinSesion());
         const auto ingresar = [&](const char* negocio) {
             return e.ingresar(QStringLiteral("dos@demo.ordavio"), QStringLiteral("demo-dos"), QString::fromLatin1(negocio));
@@ -414,12 +420,10 @@ private slots:
     // of the same shop signs in when the network is back and the customer reaches the shop once.
     void cambioDeTurnoEnDevApi()
     {
-        DevApiProceso api;
-        const QString fallo = api.iniciar();
-        if (!fallo.isEmpty())
-            QSKIP(qPrintable(fallo));
-        Maquina m;
-        Equipo e(m, ajustesDe(api));
+        ConDevApi d;
+        if (!d.fallo.isEmpty())
+            QSKIP(qPrintable(d.fallo));
+        Equipo& e = *d.e;
         QVERIFY(e.sinSesion());
 
         QVERIFY(e.ingresar(QStringLiteral("admin@demo.ordavio"), QStringLiteral("demo-admin"), {}));
@@ -436,7 +440,7 @@ private slots:
         QVERIFY(e.ingresar(QStringLiteral("admin@demo.ordavio"), QStringLiteral("demo-admin"), {}));
         QCOMPARE(e.primeraCorrida(), QString());
         QCOMPARE(clientesLlamados(*e.client, "Rosa del turno mañana"), size_t(1));
-        QCOMPARE(m.negocios().size(), 1);
+        QCOMPARE(d.m.negocios().size(), 1);
     }
 
     void renombradoSigueConSuCola_data()
@@ -454,18 +458,18 @@ private slots:
     void renombradoSigueConSuCola()
     {
         QFETCH(QString, donde);
-        DevApiProceso api;
-        const QString fallo = api.iniciar();
-        if (!fallo.isEmpty())
-            QSKIP(qPrintable(fallo));
+        ConDevApi d;
+        if (!d.fallo.isEmpty())
+            QSKIP(qPrintable(d.fallo));
+        DevApiProceso& api = d.api;
+        Maquina& m = d.m;
+        auto& e = d.e;
         const QString nuevo = QStringLiteral("Almacén Don Demo Renombrado");
         const auto renombrarEnOtroEquipo = [&] {
             auto otro = api.cliente(ajustesDe(api));
             DevApiProceso::ingresar(*otro);
             await(otro->put(QStringLiteral("/tenant"), Json{{"nombre_comercio", json::of(nuevo)}}));
         };
-        Maquina m;
-        auto e = std::make_unique<Equipo>(m, ajustesDe(api));
         QVERIFY(e->sinSesion());
         QVERIFY(e->ingresar(QStringLiteral("admin@demo.ordavio"), QStringLiteral("demo-admin"), {}));
         auto db = e->container.read(appDatabaseProvider);
