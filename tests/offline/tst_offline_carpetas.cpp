@@ -25,7 +25,7 @@ SesionLocal sesion(const QString& texto)
 
 QDateTime a(int hora, int minuto)
 {
-    return QDateTime(QDate(2026, 3, 2), QTime(hora, minuto), QTimeZone::UTC);
+    return QDateTime(QDate(2026, 3, 2), QTime(hora, minuto), QTimeZone::utc());
 }
 
 void ejecutar(AppDatabase& db, const QString& sql)
