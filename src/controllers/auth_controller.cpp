@@ -152,10 +152,11 @@ QCoro::Task<void> AuthController::selectTenant(QString tenantId)
     };
     // A further request for a choice ends it: no new pending choice.
     const Eleccion ninguna = [](const QList<TenantOption>&) { return std::optional<PendingTenantSelection>(); };
-    co_await _ingresarConEleccion(pedido, ninguna);
+    co_await _ingresarConEleccion(pedido, ninguna, tenantId);
 }
 
-QCoro::Task<void> AuthController::_ingresarConEleccion(const PedidoLogin& pedido, const Eleccion& pendiente)
+QCoro::Task<void> AuthController::_ingresarConEleccion(const PedidoLogin& pedido, const Eleccion& pendiente,
+                                                       std::optional<QString> tenantId)
 {
     QPointer<AuthController> self(this);
     ++_generacion;
@@ -170,7 +171,7 @@ QCoro::Task<void> AuthController::_ingresarConEleccion(const PedidoLogin& pedido
     }
     if (!self)
         co_return;
-    _handleLoginResult(result, error, pendiente);
+    _handleLoginResult(result, error, pendiente, tenantId);
 }
 
 QCoro::Task<void> AuthController::loginWithGoogleDesktop()
@@ -309,7 +310,7 @@ QCoro::Task<void> AuthController::_reemplazarUsuario(const Pedido& pedido)
 }
 
 void AuthController::_handleLoginResult(const std::optional<LoginResult>& result, std::exception_ptr error,
-                                        const Eleccion& pendiente)
+                                        const Eleccion& pendiente, const std::optional<QString>& tenantId)
 {
     if (error || !result) {
         // The pending choice stays: the choice screen lets the user try again.
@@ -317,7 +318,7 @@ void AuthController::_handleLoginResult(const std::optional<LoginResult>& result
         return;
     }
     if (const auto* loggedIn = std::get_if<LoggedIn>(&*result)) {
-        _iniciarSesion(loggedIn->user);
+        _iniciarSesion(loggedIn->user, tenantId);
         return;
     }
     const auto& needs = std::get<NeedsTenantSelection>(*result);
@@ -326,11 +327,12 @@ void AuthController::_handleLoginResult(const std::optional<LoginResult>& result
         holder->set(pendiente(needs.tenants));
 }
 
-void AuthController::_iniciarSesion(UserModel user)
+void AuthController::_iniciarSesion(UserModel user, std::optional<QString> tenantId)
 {
     _olvidarEleccion();
     // A new session may be another person or another business: nothing of the last one stays.
     _soltarDatosDelComercio();
+    _tenantElegido = std::move(tenantId);
     setState(AsyncValue<Sesion>::data(std::move(user)));
 }
 
@@ -343,9 +345,10 @@ void AuthController::_quedarSinSesion()
 
 void AuthController::_actualizarUsuario(UserModel user)
 {
-    // Another business of the same account is another shop too.
+    // The session's token belongs to one business: a new business name is a rename of the same
+    // shop, whose data stays.
     const UserModel* previous = usuarioDe(state());
-    if (!previous || previous->id != user.id || previous->nombreComercio != user.nombreComercio)
+    if (!previous || previous->id != user.id)
         _soltarDatosDelComercio();
     setState(AsyncValue<Sesion>::data(std::move(user)));
 }

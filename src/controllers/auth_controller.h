@@ -66,6 +66,9 @@ public:
     QCoro::Task<void> actualizarPerfil(QString name);
     QCoro::Task<void> aceptarContrato(QString version);
 
+    // The business the last sign-in chose, when the account had to choose one; none otherwise.
+    const std::optional<QString>& tenantElegido() const { return _tenantElegido; }
+
     // Once, after 500 ms, unless the failure carried an HTTP answer.
     static std::optional<std::chrono::milliseconds> _reintentoDeSesion(int retryCount, std::exception_ptr error);
 
@@ -81,9 +84,11 @@ private:
     using PedidoLogin = std::function<QCoro::Task<LoginResult>(AuthRepository&)>;
     using Eleccion = std::function<std::optional<PendingTenantSelection>(const QList<TenantOption>&)>;
     // A sign-in that may ask for a business: loading, then the outcome through _handleLoginResult.
-    QCoro::Task<void> _ingresarConEleccion(const PedidoLogin& pedido, const Eleccion& pendiente);
-    void _handleLoginResult(const std::optional<LoginResult>& result, std::exception_ptr error, const Eleccion& pendiente);
-    void _iniciarSesion(UserModel user);
+    QCoro::Task<void> _ingresarConEleccion(const PedidoLogin& pedido, const Eleccion& pendiente,
+                                           std::optional<QString> tenantId = std::nullopt);
+    void _handleLoginResult(const std::optional<LoginResult>& result, std::exception_ptr error, const Eleccion& pendiente,
+                            const std::optional<QString>& tenantId);
+    void _iniciarSesion(UserModel user, std::optional<QString> tenantId = std::nullopt);
     void _quedarSinSesion();
     void _actualizarUsuario(UserModel user);
     void _fallar(std::exception_ptr error);
@@ -100,6 +105,7 @@ private:
     // must not overwrite what a newer operation set (a refresh must not sign back in after logout).
     int _generacion = 0;
     bool _terminando = false;
+    std::optional<QString> _tenantElegido;
 };
 
 // The signed-in user of a session state, or null.

@@ -1,74 +1,91 @@
 #include "providers/offline_providers.h"
 
 #include "providers/auth_providers.h"
+#include "providers/core_providers.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 
-QString PropietarioLocal::carpeta() const
-{
-    // Each part carries its presence and length, so ("a", "bc") and ("ab", "c") never meet.
-    QByteArray datos;
-    const auto parte = [&datos](const std::optional<QString>& texto) {
-        if (!texto) {
-            datos.append('-');
-            return;
-        }
-        const QByteArray utf8 = texto->toUtf8();
-        datos.append(QByteArray::number(utf8.size())).append(':').append(utf8);
-    };
-    parte(usuarioId);
-    parte(nombreComercio);
-    return QString::fromLatin1(QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex());
-}
+namespace {
 
-std::optional<PropietarioLocal> propietarioDe(const UserModel* user)
+// The session as the local data sees it; none without a signed-in user.
+std::optional<SesionLocal> sesionDe(const AuthController& auth, const ApiClient& client)
 {
+    const UserModel* user = usuarioDe(auth.state());
     if (!user)
         return std::nullopt;
-    return PropietarioLocal{user->id, user->nombreComercio};
+    QString huella;
+    for (const auto& [nombre, valor] : client.defaultHeaders())
+        if (nombre == "Authorization")
+            huella = huellaDeToken(valor);
+    return SesionLocal{user->id, user->nombreComercio, auth.tenantElegido(), huella};
 }
+
+} // namespace
 
 const Provider<QString> appDocumentsDirectoryProvider(
     "appDocumentsDirectoryProvider", [](Ref&) { return std::make_shared<QString>(AppDatabase::defaultDirectory()); },
     {.lifetime = Lifetime::app});
 
-const Provider<std::optional<PropietarioLocal>> propietarioLocalProvider(
-    "propietarioLocalProvider",
+const Provider<std::optional<NegocioLocal>> negocioLocalProvider(
+    "negocioLocalProvider",
     [](Ref& ref) {
-        // Read, not watched: the session changes at every request (loading, error), the owner
-        // seldom. The session sets its new user after dropping the shop's data, so the owner
+        // Read, not watched: the session changes at every request (loading, error), its business
+        // seldom. The session sets its new user after dropping the shop's data, so the business
         // follows the state itself rather than that drop.
-        auto sesion = ref.read(authControllerProvider);
-        auto propietario = std::make_shared<std::optional<PropietarioLocal>>(propietarioDe(usuarioDe(sesion->state())));
+        auto auth = ref.read(authControllerProvider);
+        std::weak_ptr<ApiClient> client = ref.read(apiClientProvider);
+        const QString base = *ref.read(appDocumentsDirectoryProvider);
+        auto sesion = std::make_shared<std::optional<SesionLocal>>(sesionDe(*auth, *client.lock()));
+        auto negocio = std::make_shared<std::optional<NegocioLocal>>();
+        // Without a base folder the database reports it at its first statement.
+        if (*sesion)
+            *negocio = base.isEmpty() ? NegocioLocal{} : ubicarNegocio(base, **sesion);
         ProviderContainer* container = &ref.container();
-        const AuthController* fuente = sesion.get();
-        const auto connection = QObject::connect(fuente, &Notifier::changed, container, [container, fuente, propietario] {
-            if (propietarioDe(usuarioDe(fuente->state())) == *propietario)
+        const AuthController* fuente = auth.get();
+        const auto connection = QObject::connect(fuente, &Notifier::changed, container, [=] {
+            const auto cliente = client.lock();
+            if (!cliente)
                 return;
-            // Inside the session's signal: nothing a dependant throws may reach it.
+            const auto ahora = sesionDe(*fuente, *cliente);
+            if (ahora == *sesion)
+                return;
+            // Inside the session's signal: nothing thrown here may reach it.
             try {
-                container->invalidate(propietarioLocalProvider);
+                const bool mismaSesion = ahora && *sesion && !ahora->huella.isEmpty() && ahora->huella == (*sesion)->huella &&
+                                         ahora->usuarioId == (*sesion)->usuarioId;
+                if (mismaSesion && *negocio) {
+                    if (!(*negocio)->carpeta.isEmpty())
+                        renombrarNegocio((*negocio)->carpeta, ahora->nombreComercio);
+                    *sesion = ahora;
+                    return;
+                }
+                container->invalidate(negocioLocalProvider);
             } catch (const std::exception& e) {
                 qWarning() << "No se pudieron cambiar los datos locales de la sesión:" << e.what();
             }
         });
         ref.onDispose([connection] { QObject::disconnect(connection); });
-        return propietario;
+        return negocio;
     },
     {.lifetime = Lifetime::app});
 
 const Provider<AppDatabase> appDatabaseProvider(
     "appDatabaseProvider",
     [](Ref& ref) {
-        const auto propietario = ref.watch(propietarioLocalProvider);
-        if (!*propietario)
-            throw std::runtime_error("No hay ninguna sesión iniciada: los datos locales son de cada cuenta y negocio.");
-        const QString base = *ref.read(appDocumentsDirectoryProvider);
-        // Without a base folder the database reports it at its first statement.
-        const QString carpeta = base.isEmpty() ? QString() : QDir(base).filePath((*propietario)->carpeta());
-        auto db = std::make_shared<AppDatabase>(carpeta);
+        const auto negocio = ref.watch(negocioLocalProvider);
+        if (!*negocio)
+            throw std::runtime_error("No hay ninguna sesión iniciada: los datos locales son de cada negocio.");
+        auto db = std::make_shared<AppDatabase>((*negocio)->carpeta);
+        // The first jobs of the worker: nothing reads the business's data before it is all here.
+        for (const QString& carpeta : (*negocio)->aTraer)
+            db->run([carpeta](Tx& tx) {
+                try {
+                    traerCarpeta(tx, carpeta);
+                } catch (const std::exception& e) {
+                    qWarning() << "No se pudieron traer los datos locales de" << carpeta << e.what();
+                }
+            });
         std::weak_ptr<AppDatabase> weak = db;
         ref.onDispose([weak] {
             if (auto alive = weak.lock())
@@ -81,8 +98,8 @@ const Provider<AppDatabase> appDatabaseProvider(
 const FutureProvider<qint64> operacionesPendientesCountProvider(
     "operacionesPendientesCountProvider",
     [](Ref& ref) -> QCoro::Task<qint64> {
-        // Watched apart from the database, which fails without an owner: a sign-in counts again.
-        if (!*ref.watch(propietarioLocalProvider))
+        // Watched apart from the database, which fails without a session: a sign-in counts again.
+        if (!*ref.watch(negocioLocalProvider))
             co_return 0;
         auto db = ref.watch(appDatabaseProvider);
         // Counted again after every committed write to the queue table.

@@ -21,14 +21,14 @@ const Provider<ConnectivityService> connectivityServiceProvider(
 
 std::shared_ptr<SyncController> crearSyncController(Ref& ref, std::chrono::milliseconds periodo)
 {
-    // One scheduler per owner of the local data: another account or business starts with a state
-    // of its own and a run at once; nobody signed in means no runs.
-    const bool hayPropietario = ref.watch(propietarioLocalProvider)->has_value();
+    // One scheduler per session: the next one starts with a state of its own and a run at once;
+    // nobody signed in means no runs.
+    const bool hayNegocio = ref.watch(negocioLocalProvider)->has_value();
     std::weak_ptr<ApiClient> weak = ref.read(apiClientProvider);
     // No bearer token: such a run would only collect refusals.
-    auto haySesion = [weak, hayPropietario] {
+    auto haySesion = [weak, hayNegocio] {
         const auto c = weak.lock();
-        return hayPropietario && c && c->hasToken();
+        return hayNegocio && c && c->hasToken();
     };
     // The register shows what the run changed on the server; one not read yet reads it then anyway.
     auto alTerminar = [container = QPointer<ProviderContainer>(&ref.container())](const QSet<QString>& respondidas,

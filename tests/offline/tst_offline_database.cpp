@@ -422,17 +422,17 @@ private slots:
     void providerGivesOneDatabaseClosedOnDisposal()
     {
         QTemporaryDir dir;
-        const PropietarioLocal propietario{QStringLiteral("u1"), QStringLiteral("Almacén")};
+        const NegocioLocal negocio{dir.filePath(QStringLiteral("negocio"))};
         std::shared_ptr<AppDatabase> db;
         {
             ProviderContainer container;
             container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(dir.path()));
-            container.overrideWithValue(propietarioLocalProvider, std::make_shared<std::optional<PropietarioLocal>>(propietario));
+            container.overrideWithValue(negocioLocalProvider, std::make_shared<std::optional<NegocioLocal>>(negocio));
             db = container.read(appDatabaseProvider);
             QCOMPARE(container.read(appDatabaseProvider), db);
-            container.dropShopData(); // it follows its owner, not the shop providers
+            container.dropShopData(); // it follows the session, not the shop providers
             QCOMPARE(container.read(appDatabaseProvider), db);
-            QCOMPARE(db->path(), QDir(dir.filePath(propietario.carpeta())).filePath(QStringLiteral("app_ordavio.sqlite")));
+            QCOMPARE(db->path(), QDir(negocio.carpeta).filePath(QStringLiteral("app_ordavio.sqlite")));
             touch(*db);
             QVERIFY(!db->isClosed());
         }

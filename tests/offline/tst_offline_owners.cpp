@@ -1,5 +1,6 @@
-// One machine, several owners: each account in each business has its own local data and queue,
-// opened at sign-in and closed at sign-out, and its queue is replayed only with its own token.
+// One computer, several accounts and businesses: every account of a business opens that
+// business's one local database, so a queue left by one cashier is replayed by whoever signs in
+// next for the same shop, also after a rename; an account of another business never sees it.
 
 #include "offline/offline_fixture.h"
 #include "support/await.h"
@@ -15,11 +16,12 @@
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
 #include "providers/sync_providers.h"
+#include "providers/tenant_providers.h"
+#include "services/tenant_repository.h"
 
 #include <QDir>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -29,31 +31,44 @@ public:
     QCoro::Task<bool> tieneConexion() override { co_return true; }
 };
 
-// One machine: the real session, repositories and scheduler over one data folder.
-struct Equipo {
+// One computer: its data folder and its protected store outlive each run of the application.
+struct Maquina {
     QTemporaryDir datos;
+    std::shared_ptr<MemoryProtectedStore> llavero = std::make_shared<MemoryProtectedStore>();
+
+    QStringList archivos() const { return QDir(datos.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    QStringList negocios() const
+    {
+        return QDir(datos.filePath(QStringLiteral("negocios"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+};
+
+// One run of the application: the real session, repositories and scheduler.
+struct Equipo {
+    Maquina& maquina;
     std::shared_ptr<ApiClient> client;
     ProviderContainer container;
     // Like a screen: reads the repository again as soon as it is replaced, even while the
     // session is still changing hands.
     ProviderSubscription pantalla;
 
-    explicit Equipo(const ApiClientSettings& ajustes) : client(std::make_shared<ApiClient>(ajustes))
+    Equipo(Maquina& m, const ApiClientSettings& ajustes) : maquina(m), client(std::make_shared<ApiClient>(ajustes))
     {
         container.overrideWithValue(apiClientProvider, client);
-        container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(std::make_shared<MemoryProtectedStore>()));
-        container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(datos.path()));
+        container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(m.llavero));
+        container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(m.datos.path()));
         container.overrideWithValue(connectivityServiceProvider, std::shared_ptr<ConnectivityService>(std::make_shared<RedFija>()));
     }
 
     std::shared_ptr<AuthController> sesion() { return container.read(authControllerProvider); }
     const UserModel* usuario() { return usuarioDe(sesion()->state()); }
-    // Restores with no stored token: signed out.
-    bool sinSesion()
+    // The restore from the stored token has ended; the user it gave, if any.
+    const UserModel* restaurado()
     {
         auto s = sesion();
-        return QTest::qWaitFor([s] { return !s->state().isLoading; }, 5000) && !usuarioDe(s->state());
+        return QTest::qWaitFor([s] { return !s->state().isLoading; }, 5000) ? usuario() : nullptr;
     }
+    bool sinSesion() { return !restaurado() && !sesion()->state().isLoading; }
     // Signs in, choosing `negocio` when the account has several.
     bool ingresar(const QString& email, const QString& password, const QString& negocio)
     {
@@ -71,8 +86,16 @@ struct Equipo {
         return usuario() != nullptr;
     }
     void salir() { await(sesion()->logout()); }
-    // The first run of the signed-in owner's scheduler, which starts when it is first read;
-    // empty when it ended synchronised, else how it ended.
+    // A customer saved without a connection, as the customer repository queues it.
+    void encolarCliente(const char* nombre)
+    {
+        auto db = container.read(appDatabaseProvider);
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QDateTime ahora = QDateTime::currentDateTimeUtc();
+        await(encolarOperacion(*db, TipoOperacion::crearCliente, id, ahora, payloadConIdentidad(Json{{"nombre", nombre}}, id, ahora)));
+    }
+    // The first run of the session's scheduler, which starts when it is first read; empty when
+    // it ended synchronised, else how it ended.
     QString primeraCorrida()
     {
         auto sync = container.read(syncControllerProvider);
@@ -85,9 +108,9 @@ struct Equipo {
         return sync->state().estado == SyncEstado::sincronizado ? QString()
                                                                 : QStringLiteral("error: ") + sync->state().error.value_or(QString());
     }
-    // The live count of the owner's queue; -1 while it has none.
+    // The live count of the business's queue; -1 while it has none.
     qint64 pendientes() { return container.read(operacionesPendientesCountProvider)->state().value.value_or(-1); }
-    // What the owner sees of the catalogue without a connection.
+    // What the session sees of the catalogue without a connection.
     QStringList articulosSinConexion()
     {
         auto repo = container.read(articulosRepositoryProvider);
@@ -105,51 +128,82 @@ struct Equipo {
         }
         return {};
     }
-    QStringList archivos() const { return QDir(datos.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
 };
 
-// The fake API of two accounts: "ana" in two businesses (she chooses), "beto" in one. Tokens
-// name their account and business; the pull brings one article named after the token.
+// The fake API: "ana" in two businesses (she chooses), "beto" in the first of them, "carla" in a
+// third, "eva" in two others, one of them with the name of ana's second. Tokens name their
+// account and business; the pull brings one article named after the business.
 void servirCuentas(FakeApiServer& server)
 {
     server.on("POST", "/login", [](const RecordedRequest& r) {
+        static const std::map<std::string, std::vector<std::string>> negocios{
+            {"ana", {"t1", "t2"}}, {"beto", {"t1"}}, {"carla", {"t3"}}, {"eva", {"t4", "t5"}}};
+        static const std::map<std::string, std::string> nombres{
+            {"t1", "Almacén Uno"}, {"t2", "Kiosco Dos"}, {"t3", "Librería Tres"}, {"t4", "Kiosco Dos"}, {"t5", "Vivero Cinco"}};
         const Json body = r.json();
         const std::string email = body.value("email", "");
         const std::string cuenta = email.substr(0, email.find('@'));
-        if (cuenta == "ana" && !body.contains("tenant_id"))
-            return FakeAnswer::json(Json{{"requires_tenant_selection", true},
-                                         {"tenants", Json::array({Json{{"id", "t1"}, {"nombre_comercio", "Almacén Uno"}},
-                                                                  Json{{"id", "t2"}, {"nombre_comercio", "Kiosco Dos"}}})}});
-        const std::string negocio = body.value("tenant_id", "t1");
-        const Json user{{"id", "u-" + cuenta},
-                        {"name", cuenta},
-                        {"email", email},
-                        {"tenant", Json{{"nombre_comercio", negocio == "t1" ? "Almacén Uno" : "Kiosco Dos"}}}};
+        const auto& suyos = negocios.at(cuenta);
+        if (suyos.size() > 1 && !body.contains("tenant_id")) {
+            Json tenants = Json::array();
+            for (const auto& t : suyos)
+                tenants.push_back(Json{{"id", t}, {"nombre_comercio", nombres.at(t)}});
+            return FakeAnswer::json(Json{{"requires_tenant_selection", true}, {"tenants", tenants}});
+        }
+        const std::string negocio = body.value("tenant_id", suyos.front());
+        const Json user{{"id", "u-" + cuenta}, {"name", cuenta}, {"email", email}, {"tenant", Json{{"nombre_comercio", nombres.at(negocio)}}}};
         return FakeAnswer::json(Json{{"token", "tok-" + cuenta + "-" + negocio}, {"user", user}});
     });
     server.on("POST", "/logout", FakeAnswer::json(Json::object()));
     server.on("GET", "/sync/pull", [](const RecordedRequest& r) {
-        const std::string token = r.header("authorization").mid(7).toStdString();
-        const Json articulo{{"id", "art-" + token}, {"descripcion", "Artículo de " + token}, {"precio_costo", 100}, {"precio_venta", 200}};
+        const QByteArray token = r.header("authorization");
+        const std::string negocio = token.mid(token.lastIndexOf('-') + 1).toStdString();
+        const Json articulo{{"id", "art-" + negocio}, {"descripcion", "Artículo de " + negocio}, {"precio_costo", 100}, {"precio_venta", 200}};
         return FakeAnswer::json(Json{{"server_time", "2026-03-02T12:00:00Z"}, {"changes", Json{{"articulos", Json::array({articulo})}}}});
     });
-    // No connection for the screens (the offline paths), the replay goes through.
+    // No connection for the screens (the offline paths); the replay goes through.
     server.on("GET", "/articulos", FakeAnswer::closeConnection());
-    server.on("POST", "/clientes", [](const RecordedRequest& r) {
-        return r.json().contains("id") ? FakeAnswer::json(201, Json{{"id", r.json().at("id")}}) : FakeAnswer::closeConnection();
-    });
+    server.on("POST", "/clientes", [](const RecordedRequest& r) { return FakeAnswer::json(201, Json{{"id", r.json().at("id")}}); });
 }
 
-// The replayed customers (their payload carries the local id), as "name with token".
+// The replayed customers, as "name con token".
 QStringList reproducidos(const FakeApiServer& server)
 {
     QStringList out;
     for (const auto& r : server.requestsTo("POST", "/clientes"))
-        if (r.json().contains("id"))
-            out.append(QString::fromStdString(r.json().value("nombre", "")) + QStringLiteral(" con ") +
-                       QString::fromLatin1(r.header("authorization")));
+        out.append(QString::fromStdString(r.json().value("nombre", "")) + QStringLiteral(" con ") + QString::fromLatin1(r.header("authorization")));
     return out;
 }
+
+QString email(const char* cuenta)
+{
+    return QString::fromLatin1(cuenta) + QStringLiteral("@ejemplo.com");
+}
+
+// Settings for a client of dev_api.
+ApiClientSettings ajustesDe(const DevApiProceso& api)
+{
+    ApiClientSettings ajustes;
+    ajustes.baseUrl = api.base;
+    ajustes.connectTimeout = std::chrono::milliseconds(5000);
+    ajustes.receiveTimeout = std::chrono::milliseconds(5000);
+    return ajustes;
+}
+
+// How many customers of that name the business of `client` has on dev_api.
+size_t clientesLlamados(ApiClient& client, const char* nombre)
+{
+    const QueryParams query{{QStringLiteral("search"), QString::fromUtf8(nombre)}};
+    return await(client.get(QStringLiteral("/clientes"), query)).data.at("data").size();
+}
+
+// dev_api, and a computer running the application against it when it started.
+struct ConDevApi {
+    DevApiProceso api;
+    QString fallo = api.iniciar();
+    Maquina m;
+    std::unique_ptr<Equipo> e = fallo.isEmpty() ? std::make_unique<Equipo>(m, ajustesDe(api)) : nullptr;
+};
 
 } // namespace
 
@@ -157,109 +211,111 @@ class TstOfflineOwners : public QObject {
     Q_OBJECT
 
 private slots:
-    // No id or business name shapes the path, and no two owners share a folder.
-    void carpetaPorPropietario()
-    {
-        const QList<PropietarioLocal> propietarios = {
-            {QStringLiteral("u1"), QStringLiteral("Almacén")},
-            {QStringLiteral("u1"), QStringLiteral("Kiosco")},
-            {QStringLiteral("u2"), QStringLiteral("Almacén")},
-            {QStringLiteral("a"), QStringLiteral("bc")},
-            {QStringLiteral("ab"), QStringLiteral("c")},
-            {QStringLiteral("u1"), std::nullopt},
-            {QStringLiteral("u1"), QString()},
-            {QStringLiteral("../.."), QStringLiteral("/etc/passwd")},
-            {QStringLiteral("u1:7:Almacén"), std::nullopt},
-        };
-        static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
-        QSet<QString> carpetas;
-        for (const auto& p : propietarios) {
-            QVERIFY2(hex.match(p.carpeta()).hasMatch(), qPrintable(p.carpeta()));
-            carpetas.insert(p.carpeta());
-        }
-        QCOMPARE(carpetas.size(), propietarios.size());
-    }
-
-    // Nobody signed in: no file is opened. Signing in opens the owner's file; another business
-    // or signing out closes it, and nothing is opened again until somebody signs in.
+    // Nobody signed in: no file is opened. Signing in opens the business's file; a new business
+    // name under the same session is a rename and keeps it open with its queue; signing out
+    // closes it, and nothing is opened again until somebody signs in.
     void abreAlIngresarYCierraAlSalir()
     {
         FakeApiServer server;
         servirCuentas(server);
-        Equipo e(server.clientSettings());
+        Maquina m;
+        Equipo e(m, server.clientSettings());
         QVERIFY(e.sinSesion());
         QVERIFY(e.errorAlAbrir().contains(QStringLiteral("No hay ninguna sesión iniciada")));
         QTRY_COMPARE(e.pendientes(), 0);
         e.container.read(syncControllerProvider);
         QCoreApplication::processEvents();
-        QCOMPARE(e.archivos(), QStringList());
+        QCOMPARE(m.archivos(), QStringList());
 
-        QVERIFY(e.ingresar(QStringLiteral("ana@ejemplo.com"), QStringLiteral("clave"), QStringLiteral("t1")));
+        QVERIFY(e.ingresar(email("ana"), QStringLiteral("clave"), QStringLiteral("t1")));
         auto db = e.container.read(appDatabaseProvider);
-        const PropietarioLocal ana{QStringLiteral("u-ana"), QStringLiteral("Almacén Uno")};
-        QCOMPARE(db->path(), QDir(e.datos.filePath(ana.carpeta())).filePath(AppDatabase::fileName()));
-        await(encolarOperacion(*db, TipoOperacion::crearCliente, QStringLiteral("c-1"), QDateTime::currentDateTimeUtc(),
-                               Json{{"nombre", "Rosa"}}));
+        QCOMPARE(m.negocios().size(), 1);
+        QCOMPARE(db->path(), QDir(m.datos.filePath(QStringLiteral("negocios/") + m.negocios().front())).filePath(AppDatabase::fileName()));
+        e.encolarCliente("Rosa");
         QTRY_COMPARE(e.pendientes(), 1);
 
-        // The same account now in another business (the session's user object says so).
         server.on("GET", "/me", FakeAnswer::json(Json{{"id", "u-ana"}, {"name", "ana"}, {"email", "ana@ejemplo.com"},
-                                                      {"tenant", Json{{"nombre_comercio", "Kiosco Dos"}}}}));
+                                                      {"tenant", Json{{"nombre_comercio", "Almacén Uno Renombrado"}}}}));
         await(e.sesion()->refrescarUsuario());
-        QVERIFY(db->isClosed());
-        auto otra = e.container.read(appDatabaseProvider);
-        QCOMPARE(otra->path(),
-                 QDir(e.datos.filePath(PropietarioLocal{QStringLiteral("u-ana"), QStringLiteral("Kiosco Dos")}.carpeta()))
-                     .filePath(AppDatabase::fileName()));
-        QTRY_COMPARE(e.pendientes(), 0);
+        QCOMPARE(*e.usuario()->nombreComercio, QStringLiteral("Almacén Uno Renombrado"));
+        QVERIFY(!db->isClosed());
+        QCOMPARE(e.container.read(appDatabaseProvider), db);
+        QCOMPARE(e.pendientes(), 1);
 
         e.salir();
-        QVERIFY(otra->isClosed());
+        QVERIFY(db->isClosed());
         QVERIFY(e.errorAlAbrir().contains(QStringLiteral("No hay ninguna sesión iniciada")));
         QTRY_COMPARE(e.pendientes(), 0);
-        QCOMPARE(e.archivos().size(), 2);
+        QCOMPARE(m.archivos(), QStringList{QStringLiteral("negocios")});
+        QCOMPARE(m.negocios().size(), 1);
     }
 
-    void cadaPropietarioVeSoloLoSuyo_data()
+    // Shift change: what one cashier queued is seen and replayed, once, by the next cashier of
+    // the same business, who chose it among her two; the first cashier finds nothing left.
+    void cambioDeTurno()
     {
-        QTest::addColumn<QString>("emailA");
-        QTest::addColumn<QString>("negocioA");
-        QTest::addColumn<QString>("emailB");
-        QTest::addColumn<QString>("negocioB");
-        QTest::addColumn<QByteArray>("tokenA");
-        QTest::addColumn<QByteArray>("tokenB");
-        QTest::newRow("otro negocio de la misma cuenta")
-            << "ana@ejemplo.com" << "t1" << "ana@ejemplo.com" << "t2" << QByteArray("tok-ana-t1") << QByteArray("tok-ana-t2");
-        QTest::newRow("otra cuenta del mismo negocio")
-            << "ana@ejemplo.com" << "t1" << "beto@ejemplo.com" << "t1" << QByteArray("tok-ana-t1") << QByteArray("tok-beto-t1");
-    }
-
-    // Rows, catalogue and queue of one owner are not seen by the other; each queue is replayed
-    // only when its owner signs in again, with that owner's token.
-    void cadaPropietarioVeSoloLoSuyo()
-    {
-        QFETCH(QString, emailA);
-        QFETCH(QString, negocioA);
-        QFETCH(QString, emailB);
-        QFETCH(QString, negocioB);
-        QFETCH(QByteArray, tokenA);
-        QFETCH(QByteArray, tokenB);
         FakeApiServer server;
         servirCuentas(server);
-        Equipo e(server.clientSettings());
+        Maquina m;
+        Equipo e(m, server.clientSettings());
         QVERIFY(e.sinSesion());
-        const auto ingresarA = [&] { return e.ingresar(emailA, QStringLiteral("clave"), negocioA); };
-        const auto ingresarB = [&] { return e.ingresar(emailB, QStringLiteral("clave"), negocioB); };
-        const auto crearCliente = [&](const char* nombre) {
-            await(e.container.read(clientesRepositoryProvider)->crear(Json{{"nombre", nombre}}));
-        };
-        const QString deA = QStringLiteral("Artículo de ") + QString::fromLatin1(tokenA);
-        const QString deB = QStringLiteral("Artículo de ") + QString::fromLatin1(tokenB);
+
+        QVERIFY(e.ingresar(email("beto"), QStringLiteral("clave"), {}));
+        QCOMPARE(e.primeraCorrida(), QString());
+        e.encolarCliente("Rosa");
+        QTRY_COMPARE(e.pendientes(), 1);
+        e.salir();
+
+        QVERIFY(e.ingresar(email("ana"), QStringLiteral("clave"), QStringLiteral("t1")));
+        QTRY_COMPARE(e.pendientes(), 1);
+        QCOMPARE(e.primeraCorrida(), QString());
+        QTRY_COMPARE(e.pendientes(), 0);
+        QCOMPARE(reproducidos(server), QStringList{QStringLiteral("Rosa con Bearer tok-ana-t1")});
+        QCOMPARE(e.articulosSinConexion(), QStringList{QStringLiteral("Artículo de t1")});
+        e.salir();
+
+        QVERIFY(e.ingresar(email("beto"), QStringLiteral("clave"), {}));
+        QCOMPARE(e.primeraCorrida(), QString());
+        QTRY_COMPARE(e.pendientes(), 0);
+        QCOMPARE(reproducidos(server).size(), 1);
+        QCOMPARE(m.negocios().size(), 1);
+    }
+
+    void otroNegocioNiLaVeNiLaEnvia_data()
+    {
+        QTest::addColumn<QString>("cuentaA");
+        QTest::addColumn<QString>("negocioA");
+        QTest::addColumn<QString>("cuentaB");
+        QTest::addColumn<QString>("negocioB");
+        QTest::newRow("otro negocio de la misma cuenta") << "ana" << "t1" << "ana" << "t2";
+        QTest::newRow("una cuenta de otro negocio") << "beto" << "t1" << "carla" << "t3";
+        QTest::newRow("otro negocio del mismo nombre, elegido") << "ana" << "t2" << "eva" << "t4";
+    }
+
+    // Rows, catalogue and queue of one business are not seen from the other; each queue is
+    // replayed only when its business signs in again, with that business's token.
+    void otroNegocioNiLaVeNiLaEnvia()
+    {
+        QFETCH(QString, cuentaA);
+        QFETCH(QString, negocioA);
+        QFETCH(QString, cuentaB);
+        QFETCH(QString, negocioB);
+        FakeApiServer server;
+        servirCuentas(server);
+        Maquina m;
+        Equipo e(m, server.clientSettings());
+        QVERIFY(e.sinSesion());
+        const auto ingresarA = [&] { return e.ingresar(cuentaA + QStringLiteral("@x"), QStringLiteral("clave"), negocioA); };
+        const auto ingresarB = [&] { return e.ingresar(cuentaB + QStringLiteral("@x"), QStringLiteral("clave"), negocioB); };
+        const QString tokenA = QStringLiteral("Bearer tok-%1-%2").arg(cuentaA, negocioA);
+        const QString tokenB = QStringLiteral("Bearer tok-%1-%2").arg(cuentaB, negocioB);
+        const QString deA = QStringLiteral("Artículo de ") + negocioA;
+        const QString deB = QStringLiteral("Artículo de ") + negocioB;
 
         QVERIFY(ingresarA());
         QCOMPARE(e.primeraCorrida(), QString());
         QCOMPARE(e.articulosSinConexion(), QStringList{deA});
-        crearCliente("Cliente de A");
+        e.encolarCliente("Cliente de A");
         QTRY_COMPARE(e.pendientes(), 1);
         e.salir();
 
@@ -268,7 +324,7 @@ private slots:
         QTRY_COMPARE(e.pendientes(), 0);
         QCOMPARE(e.articulosSinConexion(), QStringList{deB});
         QCOMPARE(reproducidos(server), QStringList());
-        crearCliente("Cliente de B");
+        e.encolarCliente("Cliente de B");
         QTRY_COMPARE(e.pendientes(), 1);
         e.salir();
 
@@ -276,63 +332,179 @@ private slots:
         QCOMPARE(e.primeraCorrida(), QString());
         QTRY_COMPARE(e.pendientes(), 0);
         QCOMPARE(e.articulosSinConexion(), QStringList{deA});
-        const QString aConSuToken = QStringLiteral("Cliente de A con Bearer ") + QString::fromLatin1(tokenA);
+        const QString aConSuToken = QStringLiteral("Cliente de A con ") + tokenA;
         QCOMPARE(reproducidos(server), QStringList{aConSuToken});
         e.salir();
 
         QVERIFY(ingresarB());
         QCOMPARE(e.primeraCorrida(), QString());
         QTRY_COMPARE(e.pendientes(), 0);
+        QCOMPARE(reproducidos(server), (QStringList{aConSuToken, QStringLiteral("Cliente de B con ") + tokenB}));
+        QCOMPARE(m.negocios().size(), 2);
+    }
+
+    // The folders of the older per-account layout: two accounts of one business, each with its
+    // queue. Each is carried into the business's folder at that account's first sign-in and
+    // replayed once; nothing of them stays behind.
+    void carpetasPorCuentaSeTraen()
+    {
+        FakeApiServer server;
+        servirCuentas(server);
+        Maquina m;
+        const QDateTime antes = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        const auto dejarCola = [&](const char* usuario, const char* nombre) {
+            AppDatabase vieja(carpetaPorCuenta(m.datos.path(), QString::fromLatin1(usuario), QStringLiteral("Almacén Uno")));
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            await(encolarOperacion(vieja, TipoOperacion::crearCliente, id, antes, payloadConIdentidad(Json{{"nombre", nombre}}, id, antes)));
+        };
+        dejarCola("u-beto", "de beto");
+        dejarCola("u-ana", "de ana");
+        QCOMPARE(m.archivos().size(), 2);
+        Equipo e(m, server.clientSettings());
+        QVERIFY(e.sinSesion());
+
+        QVERIFY(e.ingresar(email("beto"), QStringLiteral("clave"), {}));
+        QTRY_COMPARE(e.pendientes(), 1);
+        QCOMPARE(e.primeraCorrida(), QString());
+        QTRY_COMPARE(e.pendientes(), 0);
+        e.salir();
+
+        QVERIFY(e.ingresar(email("ana"), QStringLiteral("clave"), QStringLiteral("t1")));
+        QTRY_COMPARE(e.pendientes(), 1);
+        QCOMPARE(e.primeraCorrida(), QString());
+        QTRY_COMPARE(e.pendientes(), 0);
         QCOMPARE(reproducidos(server),
-                 (QStringList{aConSuToken, QStringLiteral("Cliente de B con Bearer ") + QString::fromLatin1(tokenB)}));
+                 (QStringList{QStringLiteral("de beto con Bearer tok-beto-t1"), QStringLiteral("de ana con Bearer tok-ana-t1")}));
+        e.salir();
+        QCOMPARE(m.archivos(), QStringList{QStringLiteral("negocios")});
+        QCOMPARE(m.negocios().size(), 1);
     }
 
     // Against the stand-in API: a customer queued in one business reaches that business, and
-    // only when its account signs in to it again.
+    // only when it is signed in to again.
     void colaDeUnNegocioLlegaASuNegocio()
     {
-        DevApiProceso api;
-        const QString fallo = api.iniciar();
-        if (!fallo.isEmpty())
-            QSKIP(qPrintable(fallo));
-        ApiClientSettings ajustes;
-        ajustes.baseUrl = api.base;
-        ajustes.connectTimeout = std::chrono::milliseconds(5000);
-        ajustes.receiveTimeout = std::chrono::milliseconds(5000);
-        Equipo e(ajustes);
+        ConDevApi d;
+        if (!d.fallo.isEmpty())
+            QSKIP(qPrintable(d.fallo));
+        Equipo& e = *d.e;
         QVERIFY(e.sinSesion());
         const auto ingresar = [&](const char* negocio) {
             return e.ingresar(QStringLiteral("dos@demo.ordavio"), QStringLiteral("demo-dos"), QString::fromLatin1(negocio));
         };
-        const auto clientesLlamados = [&](const char* nombre) {
-            const QueryParams query{{QStringLiteral("search"), QString::fromUtf8(nombre)}};
-            return await(e.client->get(QStringLiteral("/clientes"), query)).data.at("data").size();
-        };
 
         QVERIFY(ingresar("t-2"));
         QCOMPARE(e.primeraCorrida(), QString());
-        auto kiosco = e.container.read(appDatabaseProvider);
-        QVERIFY(!consulta(*kiosco, QStringLiteral("SELECT id FROM local_articulos")).empty());
-        const QDateTime ahora = QDateTime::currentDateTimeUtc();
-        await(encolarOperacion(*kiosco, TipoOperacion::crearCliente, QStringLiteral("cli-kiosco"), ahora,
-                               payloadConIdentidad(Json{{"nombre", "Rosa del Kiosco"}}, QStringLiteral("cli-kiosco"), ahora)));
+        QVERIFY(!consulta(*e.container.read(appDatabaseProvider), QStringLiteral("SELECT id FROM local_articulos")).empty());
+        e.encolarCliente("Rosa del Kiosco");
         QTRY_COMPARE(e.pendientes(), 1);
         e.salir();
 
         QVERIFY(ingresar("t-3"));
         QCOMPARE(e.primeraCorrida(), QString());
         QTRY_COMPARE(e.pendientes(), 0);
-        QCOMPARE(clientesLlamados("Rosa del Kiosco"), size_t(0));
+        QCOMPARE(clientesLlamados(*e.client, "Rosa del Kiosco"), size_t(0));
         e.salir();
 
         QVERIFY(ingresar("t-2"));
         QCOMPARE(e.primeraCorrida(), QString());
         QTRY_COMPARE(e.pendientes(), 0);
-        QCOMPARE(clientesLlamados("Rosa del Kiosco"), size_t(1));
+        QCOMPARE(clientesLlamados(*e.client, "Rosa del Kiosco"), size_t(1));
         e.salir();
 
         QVERIFY(ingresar("t-3"));
-        QCOMPARE(clientesLlamados("Rosa del Kiosco"), size_t(0));
+        QCOMPARE(clientesLlamados(*e.client, "Rosa del Kiosco"), size_t(0));
+    }
+
+    // Against the stand-in API: the administrator queues a customer and signs out; the employee
+    // of the same shop signs in when the network is back and the customer reaches the shop once.
+    void cambioDeTurnoEnDevApi()
+    {
+        ConDevApi d;
+        if (!d.fallo.isEmpty())
+            QSKIP(qPrintable(d.fallo));
+        Equipo& e = *d.e;
+        QVERIFY(e.sinSesion());
+
+        QVERIFY(e.ingresar(QStringLiteral("admin@demo.ordavio"), QStringLiteral("demo-admin"), {}));
+        e.encolarCliente("Rosa del turno mañana");
+        QTRY_COMPARE(e.pendientes(), 1);
+        e.salir();
+
+        QVERIFY(e.ingresar(QStringLiteral("empleado@demo.ordavio"), QStringLiteral("demo-empleado"), {}));
+        QTRY_COMPARE(e.pendientes(), 1);
+        QCOMPARE(e.primeraCorrida(), QString());
+        QTRY_COMPARE(e.pendientes(), 0);
+        e.salir();
+
+        QVERIFY(e.ingresar(QStringLiteral("admin@demo.ordavio"), QStringLiteral("demo-admin"), {}));
+        QCOMPARE(e.primeraCorrida(), QString());
+        QCOMPARE(clientesLlamados(*e.client, "Rosa del turno mañana"), size_t(1));
+        QCOMPARE(d.m.negocios().size(), 1);
+    }
+
+    void renombradoSigueConSuCola_data()
+    {
+        QTest::addColumn<QString>("donde");
+        QTest::newRow("aquí") << "aquí";
+        QTest::newRow("en otro equipo") << "otro equipo";
+        QTest::newRow("en otro equipo con la aplicación cerrada") << "cerrada";
+    }
+
+    // Against the stand-in API: a customer queued before the business is renamed stays in the
+    // business's one database and reaches the shop once, whether the rename was made here (the
+    // profile's save and refresh), on another computer and seen at the next refresh, or while the
+    // application was closed and seen when the stored session is restored.
+    void renombradoSigueConSuCola()
+    {
+        QFETCH(QString, donde);
+        ConDevApi d;
+        if (!d.fallo.isEmpty())
+            QSKIP(qPrintable(d.fallo));
+        DevApiProceso& api = d.api;
+        Maquina& m = d.m;
+        auto& e = d.e;
+        const QString nuevo = QStringLiteral("Almacén Don Demo Renombrado");
+        const auto renombrarEnOtroEquipo = [&] {
+            auto otro = api.cliente(ajustesDe(api));
+            DevApiProceso::ingresar(*otro);
+            await(otro->put(QStringLiteral("/tenant"), Json{{"nombre_comercio", json::of(nuevo)}}));
+        };
+        QVERIFY(e->sinSesion());
+        QVERIFY(e->ingresar(QStringLiteral("admin@demo.ordavio"), QStringLiteral("demo-admin"), {}));
+        auto db = e->container.read(appDatabaseProvider);
+        e->encolarCliente("Rosa antes del cambio");
+        QTRY_COMPARE(e->pendientes(), 1);
+
+        if (donde == QLatin1String("aquí")) {
+            await(e->container.read(tenantRepositoryProvider)->actualizarNombre(nuevo));
+            await(e->sesion()->refrescarUsuario());
+        } else if (donde == QLatin1String("otro equipo")) {
+            renombrarEnOtroEquipo();
+            await(e->sesion()->refrescarUsuario());
+        } else {
+            db.reset();
+            e.reset();
+            renombrarEnOtroEquipo();
+            e = std::make_unique<Equipo>(m, ajustesDe(api));
+            QVERIFY(e->restaurado());
+        }
+        QCOMPARE(*e->usuario()->nombreComercio, nuevo);
+        if (db) {
+            QVERIFY(!db->isClosed());
+            QCOMPARE(e->container.read(appDatabaseProvider), db);
+        }
+        QTRY_COMPARE(e->pendientes(), 1);
+        QCOMPARE(e->primeraCorrida(), QString());
+        QTRY_COMPARE(e->pendientes(), 0);
+        QCOMPARE(clientesLlamados(*e->client, "Rosa antes del cambio"), size_t(1));
+        QCOMPARE(m.negocios().size(), 1);
+
+        // Another account of the renamed shop, after a shift change, finds the same folder.
+        e->salir();
+        QVERIFY(e->ingresar(QStringLiteral("empleado@demo.ordavio"), QStringLiteral("demo-empleado"), {}));
+        e->encolarCliente("Rosa del empleado");
+        QCOMPARE(m.negocios().size(), 1);
     }
 };
 

@@ -155,7 +155,7 @@ private slots:
         QTemporaryDir dir;
         ProviderContainer container;
         container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(dir.path()));
-        container.overrideWithValue(propietarioLocalProvider, std::make_shared<std::optional<PropietarioLocal>>(PropietarioLocal{"u1", "Almacén"}));
+        container.overrideWithValue(negocioLocalProvider, std::make_shared<std::optional<NegocioLocal>>(NegocioLocal{dir.filePath("negocio")}));
         auto db = container.read(appDatabaseProvider);
         int changes = 0;
         auto sub = container.listen(operacionesPendientesCountProvider, this, [&] { ++changes; });

@@ -265,6 +265,7 @@ void TestSessionController::passwordLogin()
     QCOMPARE(s.store->values.value(QStringLiteral("auth_token")), QStringLiteral("tok-1"));
     QCOMPARE(s.authorization(), QByteArray("Bearer tok-1"));
     QVERIFY(!s.pending()->state());
+    QCOMPARE(s.controller()->tenantElegido(), std::nullopt);
 }
 
 void TestSessionController::passwordLoginWithBusinessChoice()
@@ -295,6 +296,8 @@ void TestSessionController::passwordLoginWithBusinessChoice()
     QVERIFY(usuarioDe(s.controller()->state()));
     QCOMPARE(s.store->values.value(QStringLiteral("auth_token")), QStringLiteral("tok-2"));
     QVERIFY(!s.pending()->state());
+    // The chosen business goes with the session, for the local data of two businesses of one name.
+    QCOMPARE(s.controller()->tenantElegido(), QStringLiteral("t2"));
 }
 
 void TestSessionController::choiceAskedAgainEndsSignedOut()
@@ -398,6 +401,7 @@ void TestSessionController::googleChoiceUsesTheTicket()
     QVERIFY(usuarioDe(s.controller()->state()));
     QCOMPARE(s.store->values.value(QStringLiteral("auth_token")), QStringLiteral("tok-g"));
     QVERIFY(!s.pending()->state());
+    QCOMPARE(s.controller()->tenantElegido(), QStringLiteral("t1"));
 }
 
 void TestSessionController::googleTokenCompletesSignIn()
@@ -510,10 +514,17 @@ void TestSessionController::newSessionAndLogoutDropShopData()
     QCOMPARE(usuarioDe(s.controller()->state())->name, QStringLiteral("Ana María"));
     QCOMPARE(s.container.read(datosDelComercio), primero);
 
-    // The same account in another business is another shop.
-    Json otroNegocio = usuario("u1", "Ana María");
-    otroNegocio["tenant"] = Json{{"nombre_comercio", "Kiosco Dos"}};
-    s.server.on("GET", "/me", FakeAnswer::json(otroNegocio));
+    // The session's token belongs to one business: a new business name is a rename of the same
+    // shop, whose data stays.
+    Json renombrado = usuario("u1", "Ana María");
+    renombrado["tenant"] = Json{{"nombre_comercio", "Kiosco Dos"}};
+    s.server.on("GET", "/me", FakeAnswer::json(renombrado));
+    await(s.controller()->refrescarUsuario());
+    QCOMPARE(*usuarioDe(s.controller()->state())->nombreComercio, QStringLiteral("Kiosco Dos"));
+    QCOMPARE(s.container.read(datosDelComercio), primero);
+
+    // Another account under the same session token is not the same shop's session any more.
+    s.server.on("GET", "/me", FakeAnswer::json(usuario("u2")));
     await(s.controller()->refrescarUsuario());
     auto segundo = s.container.read(datosDelComercio);
     QVERIFY(segundo != primero);

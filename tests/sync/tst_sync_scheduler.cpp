@@ -55,7 +55,7 @@ struct Entorno {
     {
         client->setToken(QStringLiteral("tok"));
         c.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(dir.path()));
-        c.overrideWithValue(propietarioLocalProvider, std::make_shared<std::optional<PropietarioLocal>>(PropietarioLocal{"u1", "Almacén"}));
+        c.overrideWithValue(negocioLocalProvider, std::make_shared<std::optional<NegocioLocal>>(NegocioLocal{dir.filePath("negocio")}));
         c.overrideWithValue(apiClientProvider, client);
         c.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(std::make_shared<MemoryProtectedStore>()));
         c.overrideWithValue(connectivityServiceProvider, std::shared_ptr<ConnectivityService>(red));
