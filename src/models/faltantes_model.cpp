@@ -3,12 +3,24 @@
 #include <QStringList>
 
 namespace {
-// One text cell. A leading =, +, -, @, TAB or CR would make a spreadsheet run the cell as a
-// formula; a separator, quote or line break inside would split it: those are quoted.
+// Whether a spreadsheet would run the text as a formula: it starts with TAB or CR, or its first
+// character past the blanks (which spreadsheets skip) is =, +, - or @, in ASCII or full width.
+bool pareceFormula(const QString& t)
+{
+    if (t.startsWith(u'\t') || t.startsWith(u'\r'))
+        return true;
+    for (const QChar c : t)
+        if (!c.isSpace())
+            return QStringView(u"=+-@\uFF1D\uFF0B\uFF0D\uFF20").contains(c);
+    return false;
+}
+
+// One text cell. One that looks like a formula gets an apostrophe in front; a separator, quote
+// or line break inside would split it: those are quoted.
 QString celda(const std::optional<QString>& texto)
 {
     QString t = texto.value_or(QString());
-    if (!t.isEmpty() && QStringView(u"=+-@\t\r").contains(t.front()))
+    if (pareceFormula(t))
         t.prepend(QLatin1Char('\''));
     for (const QChar c : {u';', u',', u'"', u'\r', u'\n'})
         if (t.contains(c))

@@ -201,6 +201,13 @@ private slots:
         QTest::newRow("negativo, se envía") << u"-3"_s << QVariant(-300);
         QTest::newRow("vacío es cero") << QString() << QVariant(0);
         QTest::newRow("miles con punto") << u"1.234,56"_s << QVariant();
+        // The app writes a thousand pesos as "$ 1.234": read as 1,234 pesos it would be a price a
+        // thousand times too low.
+        QTest::newRow("miles con punto, sin centavos") << u"1.234"_s << QVariant();
+        QTest::newRow("miles con punto, negativo") << u"-12.500"_s << QVariant();
+        QTest::newRow("miles con punto y blancos") << u" 1.000 "_s << QVariant();
+        QTest::newRow("punto y cuatro decimales") << u"1.2345"_s << QVariant(123);
+        QTest::newRow("coma y tres decimales") << u"1,234"_s << QVariant(123);
         QTest::newRow("letras") << u"abc"_s << QVariant();
         QTest::newRow("exponente") << u"1e3"_s << QVariant();
         QTest::newRow("signo solo") << u"-"_s << QVariant();
@@ -220,7 +227,7 @@ private slots:
             QCOMPARE(f.server.requestsTo("POST", u"/articulos"_s)[0].json()["precio_venta"].get<qint64>(), centavos.toLongLong());
             return;
         }
-        QTRY_VERIFY(!f.campo("precio_venta")->errorText().isEmpty());
+        QTRY_COMPARE(f.campo("precio_venta")->errorText(), u"No es un importe: escribilo sin puntos, con coma para los centavos (1234,50)."_s);
         QCoreApplication::processEvents();
         QCOMPARE(f.server.count("POST", u"/articulos"_s), 0);
         QVERIFY(f.guardar()->isEnabled());

@@ -162,6 +162,18 @@ private slots:
         QTest::newRow("retorno al empezar") << u"\rA1"_s << u"\"'\rA1\""_s << u"'\rA1"_s;
         QTest::newRow("menos y punto y coma") << u"-a;b"_s << u"\"'-a;b\""_s << u"'-a;b"_s;
         QTest::newRow("igual y comillas") << u"=\"x\""_s << u"\"'=\"\"x\"\"\""_s << u"'=\"x\""_s;
+        // Spreadsheets skip leading blanks and read the full-width signs as the ASCII ones.
+        QTest::newRow("blanco antes del igual") << u" =SUMA(A1:A9)"_s << u"' =SUMA(A1:A9)"_s << u"' =SUMA(A1:A9)"_s;
+        QTest::newRow("blancos antes del más") << u"  +54911"_s << u"'  +54911"_s << u"'  +54911"_s;
+        QTest::newRow("espacio duro antes del menos") << u"\u00A0-3"_s << u"'\u00A0-3"_s << u"'\u00A0-3"_s;
+        QTest::newRow("salto antes del arroba") << u"\n@cmd"_s << u"\"'\n@cmd\""_s << u"'\n@cmd"_s;
+        QTest::newRow("igual de ancho completo") << u"\uFF1DSUMA(A1)"_s << u"'\uFF1DSUMA(A1)"_s << u"'\uFF1DSUMA(A1)"_s;
+        QTest::newRow("más de ancho completo") << u"\uFF0B5"_s << u"'\uFF0B5"_s << u"'\uFF0B5"_s;
+        QTest::newRow("menos de ancho completo") << u"\uFF0D3"_s << u"'\uFF0D3"_s << u"'\uFF0D3"_s;
+        QTest::newRow("arroba de ancho completo") << u"\uFF20cmd"_s << u"'\uFF20cmd"_s << u"'\uFF20cmd"_s;
+        QTest::newRow("espacio ideográfico y ancho completo") << u"\u3000\uFF1D1"_s << u"'\u3000\uFF1D1"_s << u"'\u3000\uFF1D1"_s;
+        QTest::newRow("blanco y texto") << u" Yerba"_s << u" Yerba"_s << u" Yerba"_s;
+        QTest::newRow("signos en medio") << u"Coca-Cola =1"_s << u"Coca-Cola =1"_s << u"Coca-Cola =1"_s;
     }
     void csvCeldas()
     {

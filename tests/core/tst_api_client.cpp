@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // Runs a request to completion and hands back its failure, if any.
 std::optional<RequestError> failureOf(QCoro::Task<ApiResponse> task)
@@ -17,6 +19,15 @@ std::optional<RequestError> failureOf(QCoro::Task<ApiResponse> task)
         return e;
     }
     return std::nullopt;
+}
+
+// Uploads `bulk` to the import path, as a JSON body or as a multipart file, and waits for the end.
+Settled<ApiResponse> upload(ApiClient& client, bool multipart, const QByteArray& bulk)
+{
+    MultipartForm form;
+    form.files.append(MultipartForm::File{"archivo", "articulos.csv", "text/csv", bulk});
+    const Json body{{"csv", bulk.toStdString()}};
+    return settle(multipart ? client.post("/articulos/importar", form) : client.post("/articulos/importar", body));
 }
 } // namespace
 
@@ -150,9 +161,10 @@ private slots:
         QCOMPARE(server.requests.first().method, verb);
     }
 
-    // The receive time-out measures the server's silence after the request has gone out, not
-    // the upload: the server below reads nothing of the body for three receive time-outs.
-    void receiveTimeOutStartsAfterTheUpload_data()
+    // The receive time-out measures silence, not the length of an upload: the server below
+    // stops reading the body again and again, each time for less than the receive time-out, so
+    // the whole upload takes several of them.
+    void uploadThatKeepsMovingOutlastsTheReceiveTimeOut_data()
     {
         QTest::addColumn<bool>("multipart");
         QTest::addColumn<bool>("answers");
@@ -160,28 +172,25 @@ private slots:
         QTest::newRow("multipart body, answered") << true << true;
         QTest::newRow("json body, no answer") << false << false;
     }
-    void receiveTimeOutStartsAfterTheUpload()
+    void uploadThatKeepsMovingOutlastsTheReceiveTimeOut()
     {
         QFETCH(bool, multipart);
         QFETCH(bool, answers);
-        constexpr int kReceiveMs = 300;
-        constexpr int kHoldMs = 3 * kReceiveMs;
+        constexpr int kReceiveMs = 1500;
+        constexpr int kHoldMs = 250;
+        constexpr qint64 kPiece = 2 * 1024 * 1024;
+        const QByteArray bulk(24 * 1024 * 1024, 'x');
         FakeApiServer server;
-        server.holdBodies(kHoldMs);
+        server.holdBodies(kHoldMs, kPiece); // a stop at the headers and then at least every 3 MB
         server.on("POST", "/articulos/importar", answers ? FakeAnswer::json(201, Json{{"ok", true}}) : FakeAnswer::stall());
         ApiClient client(server.clientSettings(2000, kReceiveMs));
-        // Far more than the socket buffers of both ends hold, so the upload really waits.
-        const QByteArray bulk(16 * 1024 * 1024, 'x');
-        MultipartForm form;
-        form.files.append(MultipartForm::File{"archivo", "articulos.csv", "text/csv", bulk});
-        const Json body{{"csv", bulk.toStdString()}};
 
         QElapsedTimer clock;
         clock.start();
-        auto outcome = settle(multipart ? client.post("/articulos/importar", form) : client.post("/articulos/importar", body));
+        auto outcome = upload(client, multipart, bulk);
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= kHoldMs, "the upload must have been held");
-        QCOMPARE(server.requests.size(), 1);
+        QVERIFY2(elapsed > kReceiveMs, "the upload must have outlasted the receive time-out");
+        QVERIFY2(server.requests.size() == 1, outcome.error ? qPrintable(outcome.message()) : "no request");
         QVERIFY(server.requests.first().body.size() > bulk.size());
         if (answers) {
             QVERIFY2(!outcome.error, outcome.error ? qPrintable(outcome.message()) : "");
@@ -190,8 +199,83 @@ private slots:
             const auto error = outcome.failure<RequestError>();
             QVERIFY(error.has_value());
             QVERIFY(!error->hasResponse());
-            QVERIFY2(elapsed < kHoldMs + 5000, "the receive time-out still ends the wait once the body is sent");
         }
+    }
+
+    // A server that takes the headers and then reads nothing more: the upload stops moving, and
+    // once it has been still for the receive time-out the request fails without an answer.
+    void uploadThatStopsIsNoResponse_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::newRow("json body") << false;
+        QTest::newRow("multipart body") << true;
+    }
+    void uploadThatStopsIsNoResponse()
+    {
+        QFETCH(bool, multipart);
+        constexpr int kReceiveMs = 300;
+        FakeApiServer server;
+        server.holdBodies(24 * 60 * 60 * 1000); // never, within this test
+        server.on("POST", "/articulos/importar", FakeAnswer::json(201, Json{{"ok", true}}));
+        ApiClient client(server.clientSettings(2000, kReceiveMs));
+        QElapsedTimer clock;
+        clock.start();
+        // Far more than the socket buffers of both ends hold, so the upload really stops.
+        auto outcome = upload(client, multipart, QByteArray(16 * 1024 * 1024, 'x'));
+        const auto error = outcome.failure<RequestError>();
+        QVERIFY2(error.has_value(), outcome.error ? qPrintable(outcome.message()) : "the upload succeeded");
+        QVERIFY(!error->hasResponse());
+        QVERIFY(!error->statusCode().has_value());
+        // (Qt's coarse timers may fire up to 5 % early.)
+        QVERIFY2(clock.elapsed() >= kReceiveMs * 9 / 10, "only a whole receive time-out of stillness ends it");
+        QVERIFY2(clock.elapsed() < 10000, "the receive time-out must end the wait");
+        QVERIFY(server.requests.isEmpty()); // the body never arrived
+    }
+
+    // A file name is the user's: a quote or a line break in it must not end the value or the
+    // header early. Escaped as browsers send form files (quote %22, CR %0D, LF %0A); a backslash
+    // and non-ASCII letters go as they are, in UTF-8.
+    void multipartFileNameIsEscaped_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("quotes and a parameter") << u"precios \"nuevos\"; name=x.csv"_s
+                                                << QByteArray("precios %22nuevos%22; name=x.csv");
+        QTest::newRow("line breaks") << u"a.csv\r\nContent-Type: text/html\r\n\r\n<b>"_s
+                                     << QByteArray("a.csv%0D%0AContent-Type: text/html%0D%0A%0D%0A<b>");
+        QTest::newRow("lone quote at the end") << u"a.csv\""_s << QByteArray("a.csv%22");
+        QTest::newRow("backslash kept") << u"C:\\precios\\a.csv"_s << QByteArray("C:\\precios\\a.csv");
+        QTest::newRow("utf-8 kept") << u"Ñandú 100%.csv"_s << QByteArray("\xC3\x91" "and\xC3\xBA 100%.csv");
+    }
+    void multipartFileNameIsEscaped()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, sent);
+        FakeApiServer server;
+        server.on("POST", "/articulos/importar", FakeAnswer::json(Json{{"ok", true}}));
+        ApiClient client(server.clientSettings());
+        MultipartForm form;
+        form.fields.append(MultipartForm::Field{"modo", "precios"});
+        form.files.append(MultipartForm::File{"archivo", fileName, "text/csv", QByteArray("codigo;precio\r\n1;100\r\n")});
+        await(client.post("/articulos/importar", form));
+
+        const QByteArray body = server.requests.last().body;
+        const QByteArray contentType = server.requests.last().header("Content-Type");
+        const QByteArray boundary = contentType.mid(contentType.indexOf("boundary=") + 9).replace("\"", "");
+        QList<QByteArray> parts;
+        qsizetype from = 0;
+        const QByteArray marker = "--" + boundary;
+        while ((from = body.indexOf(marker, from)) >= 0) {
+            from += marker.size();
+            const qsizetype to = body.indexOf(marker, from);
+            if (to < 0)
+                break;
+            parts.append(body.mid(from, to - from));
+        }
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0], QByteArray("\r\nContent-Disposition: form-data; name=\"modo\"\r\n\r\nprecios\r\n"));
+        QCOMPARE(parts[1], "\r\nContent-Disposition: form-data; name=\"archivo\"; filename=\"" + sent
+                               + "\"\r\nContent-Type: text/csv\r\n\r\ncodigo;precio\r\n1;100\r\n\r\n");
     }
 
     void malformedJsonSuccessIsAFormatError()

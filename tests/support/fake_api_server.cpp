@@ -112,6 +112,8 @@ void FakeApiServer::onConnection()
         socket->setParent(this);
         if (_holdBodiesMs > 0)
             socket->setReadBufferSize(64 * 1024); // while a body is held, Qt leaves the rest in the socket
+        if (_holdEveryBytes > 0) // a fixed window: what the client has written is what it sees go
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 256 * 1024);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { process(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -142,12 +144,16 @@ void FakeApiServer::process(QTcpSocket* socket)
         }
         const int length = req.headers.value("content-length", "0").toInt();
         if (buffer.size() < headerEnd + 4 + length) {
-            if (_holdBodiesMs > 0 && !socket->property("held").toBool()) {
+            const bool otraVez = _holdEveryBytes > 0 && buffer.size() >= socket->property("heldAt").toLongLong() + _holdEveryBytes;
+            if (_holdBodiesMs > 0 && (!socket->property("held").toBool() || otraVez)) {
                 socket->setProperty("held", true);
+                socket->setProperty("heldAt", qint64(buffer.size()));
                 socket->setProperty("holding", true);
+                socket->setReadBufferSize(64 * 1024);
                 QTimer::singleShot(_holdBodiesMs, socket, [this, socket] {
                     socket->setProperty("holding", false);
-                    socket->setReadBufferSize(0);
+                    // Unbounded, or when it stops again, small enough not to run far past the next stop.
+                    socket->setReadBufferSize(_holdEveryBytes / 2);
                     process(socket);
                 });
             }

@@ -67,8 +67,13 @@ public:
     // Used when no route matches; by default 404 {"message": "No encontrado"}.
     void setFallback(Handler handler) { _fallback = std::move(handler); }
     // Stops reading a request body for `ms` once its headers are in, as a slow link would: a
-    // large upload stalls on the sender's side meanwhile. 0 reads at once.
-    void holdBodies(int ms) { _holdBodiesMs = ms; }
+    // large upload stalls on the sender's side meanwhile. 0 reads at once. With `everyBytes`, it
+    // stops again after each such piece of the body, as a link that keeps stalling would.
+    void holdBodies(int ms, qint64 everyBytes = 0)
+    {
+        _holdBodiesMs = ms;
+        _holdEveryBytes = everyBytes;
+    }
     // While true, answers are kept instead of sent; releaseAnswers() sends the kept ones, so a test
     // decides in which order the answers of overlapping requests arrive; `newestFirst` sends the
     // answer of the last request received first.
@@ -94,6 +99,7 @@ private:
     Handler _fallback;
     QList<QPointer<QTcpSocket>> _stalled;
     int _holdBodiesMs = 0;
+    qint64 _holdEveryBytes = 0;
     bool _holdAnswers = false;
     QList<QPair<QPointer<QTcpSocket>, QByteArray>> _heldAnswers;
 };

@@ -59,6 +59,24 @@ private slots:
         QTest::newRow("422 sin cuerpo") << v << FakeAnswer::raw(422, "", "text/plain")
                                         << QStringList{"crear_venta|fallida|1|El servidor respondió 422"} << "010"
                                         << "rechazó" << true;
+        // Whatever the size of the answer, the stored refusal is a short text, cut at a whole character.
+        const QString cortado = QString(499, u'x') + u'\u2026';
+        QTest::newRow("422 texto enorme") << v << FakeAnswer::raw(422, QByteArray(300000, 'x'), "text/plain")
+                                          << QStringList{"crear_venta|fallida|1|" + cortado} << "010"
+                                          << "(venta: " + cortado + ")" << true;
+        const QString mensaje = "{message: " + QString(489, u'y') + u'\u2026';
+        QTest::newRow("422 json enorme") << v << FakeAnswer::json(422, objeto({{"message", std::string(5000, 'y')}}))
+                                         << QStringList{"crear_venta|fallida|1|" + mensaje} << "010" << mensaje << true;
+        QString caras;
+        for (int i = 0; i < 300; ++i)
+            caras += QStringLiteral("\U0001F600");
+        const QString carasCortadas = caras.left(498) + u'\u2026';
+        QTest::newRow("422 corte entre mitades de un carácter")
+            << v << FakeAnswer::raw(422, caras.toUtf8(), "text/plain; charset=utf-8")
+            << QStringList{"crear_venta|fallida|1|" + carasCortadas} << "010" << carasCortadas << true;
+        QTest::newRow("422 justo en el largo") << v << FakeAnswer::raw(422, QByteArray(500, 'z'), "text/plain")
+                                               << QStringList{"crear_venta|fallida|1|" + QString(500, u'z')} << "010"
+                                               << QString(500, u'z') << true;
         // The answer is not read: an unreadable one still means done.
         QTest::newRow("201 cuerpo roto") << v << FakeAnswer::raw(201, "{\"id\": \"v1\", \"to", "application/json")
                                          << QStringList{} << "000" << "" << true;

@@ -11,6 +11,15 @@
 
 #include <algorithm>
 
+namespace {
+// A name inside a multipart header, escaped as browsers send form files: a quote or a line break
+// in a user's file name would otherwise end the value or the header early.
+QByteArray nombreDeParte(const QString& nombre)
+{
+    return nombre.toUtf8().replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+}
+} // namespace
+
 ApiClientSettings ApiClientSettings::defaults()
 {
     ApiClientSettings s;
@@ -125,15 +134,14 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
         auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         for (const auto& f : out.form->fields) {
             QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"").arg(f.name));
+            part.setRawHeader("Content-Disposition", "form-data; name=\"" + nombreDeParte(f.name) + '"');
             part.setBody(f.value.toUtf8());
             multi->append(part);
         }
         for (const auto& f : out.form->files) {
             QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(f.name, f.fileName));
+            part.setRawHeader("Content-Disposition", "form-data; name=\"" + nombreDeParte(f.name) + "\"; filename=\""
+                                                         + nombreDeParte(f.fileName) + '"');
             if (!f.contentType.isEmpty())
                 part.setHeader(QNetworkRequest::ContentTypeHeader, f.contentType);
             part.setBody(f.content);
@@ -148,10 +156,10 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
         reply = _nam->sendCustomRequest(request, out.verb);
     }
 
-    // Two separate limits: reaching the server, then the server's silence once the whole
-    // request is out and between pieces of the answer. An upload takes as long as it takes:
-    // Qt reports the request sent as soon as its headers are written, so with a body the
-    // receive limit waits for the last byte of it.
+    // Two separate limits: reaching the server, then the silence of the link once the request
+    // starts going out. An upload takes as long as it takes while it moves; every piece of it sent,
+    // like every piece of the answer, starts the receive limit again, so a server that stops
+    // reading the body ends the request like one that never answers.
     QPointer<QNetworkReply> guard(reply);
     bool timedOut = false;
     auto* connectTimer = new QTimer(reply);
@@ -164,16 +172,8 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
         connectTimer->stop();
         receiveTimer->start(_settings.receiveTimeout);
     };
-    if (out.form || out.body) {
-        QObject::connect(reply, &QNetworkReply::requestSent, connectTimer, &QTimer::stop);
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [connectTimer, startReceiving](qint64 sent, qint64 total) {
-            connectTimer->stop();
-            if (sent == total)
-                startReceiving();
-        });
-    } else {
-        QObject::connect(reply, &QNetworkReply::requestSent, reply, startReceiving);
-    }
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, startReceiving);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, startReceiving);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, startReceiving);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, startReceiving);
     connectTimer->start(_settings.connectTimeout);

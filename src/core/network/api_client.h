@@ -14,8 +14,8 @@
 struct ApiClientSettings {
     QUrl baseUrl;
     std::chrono::milliseconds connectTimeout{8000};
-    // The server's silence once the whole request is out, then between pieces of the answer;
-    // an upload itself has no limit.
+    // The longest stillness once the request starts going out: no piece of the body sent and no
+    // piece of the answer received. A long upload is fine while it moves.
     std::chrono::milliseconds receiveTimeout{15000};
 
     // The built-in base URL, or ORDAVIO_API_URL when set.

@@ -16,6 +16,8 @@ namespace {
 const QString kUltimoPull = QStringLiteral("last_pull_at");
 const QString kPendiente = QStringLiteral("pendiente");
 const QString kFallida = QStringLiteral("fallida");
+// A refusal is stored and shown as text: any error page the server sends is cut to this.
+constexpr qsizetype kLargoDeRechazo = 500;
 
 [[noreturn]] void fallar(const char* key, const char* que)
 {
@@ -245,6 +247,12 @@ QCoro::Task<Reproduccion> SyncService::_reproducirOperacionesPendientes()
             rechazo = error->body().is_null() ? QString::fromUtf8(error->what()) : _textoDeError(error->body());
             if (rechazo.isEmpty())
                 rechazo = QStringLiteral("Error desconocido");
+            if (rechazo.size() > kLargoDeRechazo) {
+                rechazo.truncate(kLargoDeRechazo - 1);
+                if (rechazo.back().isHighSurrogate())
+                    rechazo.chop(1);
+                rechazo += QChar(0x2026);
+            }
             r.rechazos.append(nombreDeOperacion(op.tipoOperacion) + QStringLiteral(": ") + rechazo);
         }
         auto anotar = [op, rechazo, hecha = !error](Tx& tx) {

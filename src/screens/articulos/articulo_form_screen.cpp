@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -301,7 +302,10 @@ bool ArticuloFormScreen::_leerPrecio(AppTextField* campo, std::optional<qint64>&
     centavos.reset();
     if (campo->text().trimmed().isEmpty())
         return true;
-    centavos = centavosDeTexto(campo->text());
+    // The app writes a thousand pesos as "$ 1.234": a point before exactly three digits is that
+    // thousands point, and read as a decimal one it would save a price a thousand times too low.
+    static const QRegularExpression miles(QStringLiteral("\\.[0-9]{3}$"));
+    centavos = miles.match(campo->text().trimmed()).hasMatch() ? std::nullopt : centavosDeTexto(campo->text());
     if (!centavos)
         campo->setErrorText(kPrecioIlegible);
     return centavos.has_value();
