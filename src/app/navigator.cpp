@@ -2,6 +2,10 @@
 
 #include "app/main_app.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QRegularExpression>
+
 Navigator::Navigator(QWidget* parent) : QWidget(parent), _stack(new QStackedLayout(this))
 {
     _stack->setContentsMargins(0, 0, 0, 0);
@@ -68,6 +72,22 @@ void Navigator::dejarLaRuta(std::function<void()> navegar)
     };
     if (ruta->confirmarSalida(luego))
         navegar();
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event)
+{
+    // The back arrow of the title bars and that of the sign-in pages.
+    static const QRegularExpression kFlechas(QStringLiteral("^(volverButton|authVolver)$"));
+    QWidget* ruta = top();
+    auto* volver = ruta && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+                       ? ruta->findChild<QAbstractButton*>(kFlechas)
+                       : nullptr;
+    if (!volver || !volver->isVisible() || !volver->isEnabled()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The arrow's own click: a route that asks before it is left asks here too.
+    volver->click();
 }
 
 bool Navigator::isOnTop(const QWidget* route) const

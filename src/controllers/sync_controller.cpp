@@ -1,6 +1,8 @@
 #include "controllers/sync_controller.h"
 
+#include "providers/offline_providers.h"
 #include "providers/sync_providers.h"
+#include "providers/ventas_providers.h"
 
 SyncController::SyncController(ProviderContainer& container, std::shared_ptr<ConnectivityService> conectividad,
                                Opciones opciones)
@@ -70,9 +72,12 @@ QCoro::Task<void> SyncController::sincronizar()
 
     setState({SyncEstado::sincronizando, std::nullopt});
     std::exception_ptr fallo;
+    bool habiaPendientes = false;
     try {
         if (!_container)
             throw std::runtime_error("La aplicación se está cerrando.");
+        const auto pendientes = _container->read(operacionesPendientesCountProvider)->state();
+        habiaPendientes = pendientes.hasValue() && *pendientes.value > 0;
         auto servicio = _container->read(syncServiceProvider);
         auto corrida = servicio->sincronizar();
         co_await std::move(corrida);
@@ -85,5 +90,8 @@ QCoro::Task<void> SyncController::sincronizar()
         setState({SyncEstado::error, errorText(fallo)});
     else
         setState({SyncEstado::sincronizado, std::nullopt});
+    // Queued sales the run replayed are in the server's figures now.
+    if (!fallo && habiaPendientes && _container)
+        ventasCambiaron(*_container);
     _enCurso = false;
 }

@@ -36,14 +36,19 @@ QCoro::Task<void> VentaController::confirmar(NuevaVenta venta)
         setState(Estado::failure(fallo));
         co_return;
     }
+    // A sale kept offline is not in the server's figures yet; the replay brings it there.
+    const bool enElServidor = !registrada->offline;
     setState(Estado::data(std::move(registrada)));
     if (!_container)
         co_return;
     auto caja = _container->read(cajaControllerProvider);
     auto refresco = caja->refresh();
     co_await std::move(refresco);
-    if (self && _container)
-        _container->invalidate(notificacionesProvider);
+    if (!self || !_container)
+        co_return;
+    _container->invalidate(notificacionesProvider);
+    if (enElServidor)
+        ventasCambiaron(*_container);
 }
 
 void VentaController::limpiar()
