@@ -40,10 +40,6 @@ public:
 signals:
     void routesChanged();
 
-protected:
-    // Escape that nothing on the route took goes back as the route's back arrow does.
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void removeRoute(QWidget* route);
     QStackedLayout* _stack;

@@ -114,6 +114,8 @@ private slots:
             nav->push(new NotificacionesScreen(h.s.container));
         if (arriba.endsWith(u"detalle"_s))
             nav->push(new PaginaPropia(h.s.container, {.title = u"Detalle"_s, .body = new QLabel(u"Detalle"_s)}));
+        // The window's own activation may reload them first: settled before counting.
+        QVERIFY(QTest::qWaitForWindowActive(h.app.get()));
         QTRY_VERIFY(h.pedidosDeAvisos() >= 1);
         QTRY_VERIFY(!h.s.container.read(notificacionesProvider)->state().isLoading);
         const int antes = h.pedidosDeAvisos();

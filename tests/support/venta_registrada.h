@@ -19,5 +19,7 @@ inline QCoro::Task<void> vender(ProviderContainer& c)
     NuevaVenta venta;
     venta.formaPago = QStringLiteral("efectivo");
     venta.ventaId = QStringLiteral("5b0f7a4e-3f2d-4c55-9a57-0c1d2e3f4a5b");
-    co_await c.read(ventaControllerProvider)->confirmar(venta);
+    auto controlador = c.read(ventaControllerProvider);
+    auto pedido = controlador->confirmar(std::move(venta));
+    co_await std::move(pedido);
 }
