@@ -27,7 +27,7 @@ private slots:
     {
         QFETCH(int, boton);
         QFETCH(QString, texto);
-        QDialogButtonBox caja(QDialogButtonBox::StandardButton(boton));
+        QDialogButtonBox caja{QDialogButtonBox::StandardButton(boton)};
         // The mnemonic's ampersand is the translation's business; the words are ours to check.
         QCOMPARE(caja.button(QDialogButtonBox::StandardButton(boton))->text().remove(QLatin1Char('&')), texto.remove(QLatin1Char('&')));
     }
