@@ -1,4 +1,5 @@
 #include "app/main_app.h"
+#include "app/traducciones_de_qt.h"
 #include "core/state/provider.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordavio"));
     QApplication::setOrganizationName(QStringLiteral("Ordavio"));
+    instalarTraduccionesDeQt(app);
     // Every provider of the run lives in this one container.
     ProviderContainer container;
     const Arranque::Resultado arranque = QCoro::waitFor(Arranque::arrancar(container));

@@ -2,9 +2,46 @@
 
 #include "app/main_app.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QRegularExpression>
+
+namespace {
+
+// Escape that nothing on the top route took goes back as the route's back arrow does (the title
+// bars' and that of the sign-in pages), through the arrow's own click: a route that asks before it
+// is left asks here too.
+class EscapeVuelve : public QObject {
+public:
+    explicit EscapeVuelve(Navigator* nav) : QObject(nav), _nav(nav) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* event) override
+    {
+        if (objeto != _nav || event->type() != QEvent::KeyPress)
+            return false;
+        auto* tecla = static_cast<QKeyEvent*>(event);
+        if (tecla->key() != Qt::Key_Escape || tecla->modifiers() != Qt::NoModifier || !_nav->top())
+            return false;
+        static const QRegularExpression kFlechas(QStringLiteral("^(volverButton|authVolver)$"));
+        QAbstractButton* volver = _nav->top()->findChildren<QAbstractButton*>(kFlechas).value(0);
+        if (!volver || !volver->isVisible() || !volver->isEnabled())
+            return false;
+        tecla->accept();
+        volver->click();
+        return true;
+    }
+
+private:
+    Navigator* _nav;
+};
+
+} // namespace
+
 Navigator::Navigator(QWidget* parent) : QWidget(parent), _stack(new QStackedLayout(this))
 {
     _stack->setContentsMargins(0, 0, 0, 0);
+    installEventFilter(new EscapeVuelve(this));
 }
 
 void Navigator::push(QWidget* route)

@@ -40,14 +40,19 @@ QCoro::Task<void> VentaController::confirmar(NuevaVenta venta)
     // The charged cart is done before anyone hears of the sale: no retry can send it again.
     if (_container)
         _container->read(cartProvider)->ventaRegistrada();
+    // A sale kept offline is not in the server's figures yet; the replay brings it there.
+    const bool enElServidor = !registrada->offline;
     setState(Estado::data(std::move(registrada)));
     if (!_container)
         co_return;
     auto caja = _container->read(cajaControllerProvider);
     auto refresco = caja->refresh();
     co_await std::move(refresco);
-    if (self && _container)
-        _container->invalidate(notificacionesProvider);
+    if (!self || !_container)
+        co_return;
+    _container->invalidate(notificacionesProvider);
+    if (enElServidor)
+        ventasCambiaron(*_container);
 }
 
 void VentaController::limpiar()

@@ -3,6 +3,7 @@
 #include "providers/caja_providers.h"
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
+#include "providers/ventas_providers.h"
 #include "services/sync_api_service.h"
 
 const Provider<SyncService> syncServiceProvider(
@@ -33,8 +34,13 @@ std::shared_ptr<SyncController> crearSyncController(Ref& ref, std::chrono::milli
     // The register shows what the run changed on the server; one not read yet reads it then anyway.
     auto alTerminar = [container = QPointer<ProviderContainer>(&ref.container())](const QSet<QString>& respondidas,
                                                                                    bool completa) {
-        if (container && container->isAlive(cajaControllerProvider))
+        if (!container)
+            return;
+        if (container->isAlive(cajaControllerProvider))
             container->read(cajaControllerProvider)->trasSincronizar(respondidas, completa);
+        // Queued sales the run replayed are in the server's figures now.
+        if (completa && respondidas.contains(TipoOperacion::crearVenta))
+            ventasCambiaron(*container);
     };
     auto controller = std::make_shared<SyncController>(ref.container(), ref.read(connectivityServiceProvider),
                                                        SyncController::Opciones{periodo, haySesion, alTerminar});

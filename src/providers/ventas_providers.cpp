@@ -50,3 +50,11 @@ const FutureProvider<PaginatedResponse<VentaModel>> ventasListProvider(
         auto pedido = repo->listar(estado);
         co_return co_await std::move(pedido);
     });
+
+void ventasCambiaron(ProviderContainer& container)
+{
+    container.invalidate(ventasListProvider);
+    container.invalidate(ventasEstadisticasProvider);
+    container.invalidate(productosMasVendidosProvider);
+    container.invalidate(ventasEstadisticasMensualesProvider);
+}

@@ -27,3 +27,8 @@ extern const FutureProvider<QList<ProductoMasVendidoModel>> productosMasVendidos
 extern const Provider<VentaFiltroEstadoNotifier> ventaFiltroEstadoProvider;
 // The first page of sales under the state filter; reloads when the filter changes.
 extern const FutureProvider<PaginatedResponse<VentaModel>> ventasListProvider;
+
+// The shop's sales changed (a sale or a cancellation here, queued sales replayed): the list, the
+// figures, the ranking and the trend read again wherever they were read before, keeping what they
+// showed until the answers come.
+void ventasCambiaron(ProviderContainer& container);

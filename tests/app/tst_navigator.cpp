@@ -1,9 +1,13 @@
 #include "app/main_app.h"
 #include "app/navigator.h"
 #include "app/snack_bar.h"
+#include "core/navigation/barra_de_titulo.h"
 #include "core/state/provider.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QTest>
 
@@ -14,6 +18,29 @@ QWidget* route(const QString& name)
     w->setObjectName(name);
     return w;
 }
+// A page with the title bar's back arrow and a field; it may ask before it is left.
+class PaginaConFlecha : public QWidget, public SalidaConfirmable {
+public:
+    explicit PaginaConFlecha(bool pregunta) : _pregunta(pregunta)
+    {
+        auto* capa = new QVBoxLayout(this);
+        capa->addWidget(new BarraDeTitulo(QStringLiteral("Detalle"), {}, this));
+        campo = new QLineEdit(this);
+        capa->addWidget(campo);
+    }
+    bool confirmarSalida(std::function<void()> salir) override
+    {
+        ++preguntas;
+        pendiente = std::move(salir);
+        return !_pregunta;
+    }
+    QLineEdit* campo;
+    int preguntas = 0;
+    std::function<void()> pendiente;
+
+private:
+    bool _pregunta;
+};
 } // namespace
 
 class TestNavigator : public QObject {
@@ -54,6 +81,44 @@ private slots:
         QCOMPARE(nav->depth(), 0);
         nav->pop(); // popping an empty stack does nothing
         QCOMPARE(nav->top(), nullptr);
+    }
+
+    // Escape goes back where the back arrow would, through the same question; a page without the
+    // arrow stays, and Escape with a modifier is not the back key.
+    void escapeVuelveComoLaFlecha_data()
+    {
+        QTest::addColumn<bool>("pregunta");
+        QTest::newRow("leaves at once") << false;
+        QTest::newRow("asks first") << true;
+    }
+    void escapeVuelveComoLaFlecha()
+    {
+        QFETCH(bool, pregunta);
+        ProviderContainer container;
+        MainApp app(container);
+        Navigator* nav = app.navigator();
+        QWidget* abajo = route("abajo");
+        nav->push(abajo);
+        auto* pagina = new PaginaConFlecha(pregunta);
+        nav->push(pagina);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        pagina->campo->setFocus();
+        QTest::keyClick(pagina->campo, Qt::Key_Escape, Qt::ShiftModifier);
+        QCOMPARE(pagina->preguntas, 0);
+        QTest::keyClick(pagina->campo, Qt::Key_Escape);
+        QCOMPARE(pagina->preguntas, 1);
+        if (pregunta) {
+            QVERIFY(nav->isOnTop(pagina));
+            pagina->pendiente();
+        }
+        QVERIFY(nav->isOnTop(abajo));
+
+        // The bottom route has no arrow: Escape leaves it in place.
+        abajo->setFocus();
+        QTest::keyClick(abajo, Qt::Key_Escape);
+        QVERIFY(nav->isOnTop(abajo));
+        QCOMPARE(nav->depth(), 1);
     }
 
     void snackBarShowsAndHides()

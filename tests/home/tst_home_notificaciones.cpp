@@ -2,6 +2,9 @@
 #include "home_pantalla.h"
 #include "screens/notificaciones/notificaciones_boton.h"
 #include "screens/notificaciones/notificaciones_screen.h"
+#include "core/navigation/pagina_propia.h"
+#include "screens/home/home_screen.h"
+#include "support/pantalla_de_seccion.h"
 #include "support/teclado.h"
 
 #include <QGuiApplication>
@@ -86,6 +89,46 @@ private slots:
         h.reloj->avanzar(std::chrono::seconds(360));
         QTest::qWait(0);
         QCOMPARE(h.pedidosDeAvisos(), antes + 2);
+    }
+
+    // Coming back to the foreground reloads the notices once, whatever is on view: the dashboard
+    // itself, or a screen without a bell above one or two screens that have one.
+    void vuelveAlFrente_data()
+    {
+        QTest::addColumn<QString>("arriba");
+        QTest::newRow("the dashboard") << "";
+        QTest::newRow("the notifications screen") << "notificaciones";
+        QTest::newRow("a detail page") << "detalle";
+        QTest::newRow("a detail over a section") << "seccion+detalle";
+    }
+    void vuelveAlFrente()
+    {
+        QFETCH(QString, arriba);
+        HomePantalla h(avisos(1, Json::array({aviso("stock", "aviso", 1)})));
+        QVERIFY(h.ingresar({u"admin_comercio"_s}, {}));
+        QVERIFY(h.abrir(new HomeScreen(h.s.container)));
+        Navigator* nav = h.app->navigator();
+        if (arriba.startsWith(u"seccion"_s))
+            nav->push(new PantallaDeSeccion(h.s.container, AppSection::clientes));
+        if (arriba == u"notificaciones"_s)
+            nav->push(new NotificacionesScreen(h.s.container));
+        if (arriba.endsWith(u"detalle"_s))
+            nav->push(new PaginaPropia(h.s.container, {.title = u"Detalle"_s, .body = new QLabel(u"Detalle"_s)}));
+        // The window's own activation may reload them first: settled before counting.
+        QVERIFY(QTest::qWaitForWindowActive(h.app.get()));
+        QTRY_VERIFY(h.pedidosDeAvisos() >= 1);
+        QTRY_VERIFY(!h.s.container.read(notificacionesProvider)->state().isLoading);
+        const int antes = h.pedidosDeAvisos();
+
+        h.server().on("GET", u"/notificaciones"_s, FakeAnswer::json(avisos(3, Json::array({aviso("stock", "alerta", 3)}))));
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(h.pedidosDeAvisos(), antes + 1);
+        QTRY_VERIFY(!h.s.container.read(notificacionesProvider)->state().isLoading);
+        QCOMPARE(h.pedidosDeAvisos(), antes + 1);
+        // What came back shows on the dashboard below.
+        auto* home = qobject_cast<HomeScreen*>(nav->findChild<HomeScreen*>());
+        QCOMPARE(home->findChild<NotificacionesBoton*>()->insignia(), u"3"_s);
     }
 
     // Cards in the server's order with their icon; each known kind opens its screen over the list.

@@ -5,6 +5,8 @@
 #include "screens/home/home_top_bar.h"
 #include "screens/home/widgets/resumen_del_dia.h"
 #include "screens/home/widgets/user_avatar.h"
+#include "support/venta_registrada.h"
+#include "providers/offline_providers.h"
 #include "providers/ventas_providers.h"
 
 #include <QBuffer>
@@ -155,6 +157,58 @@ private slots:
         QTRY_COMPARE(r->totalVendido(), total);
         QCOMPARE(r->cantidadVendida(), cantidad);
         QCOMPARE(r->desglose(), desglose);
+    }
+
+    // Today's figures follow a sale made over the dashboard, and the sales a synchronisation
+    // replayed, without the refresh; a sale kept offline and a run with nothing queued read nothing.
+    void cifrasAlDia_data()
+    {
+        QTest::addColumn<QString>("suceso");
+        QTest::addColumn<bool>("relee");
+        QTest::newRow("a sale") << "venta" << true;
+        QTest::newRow("a sale kept offline") << "venta sin conexion" << false;
+        QTest::newRow("a run that replayed it") << "venta sin conexion + sincronizacion" << true;
+        QTest::newRow("a run with nothing queued") << "sincronizacion" << false;
+    }
+    void cifrasAlDia()
+    {
+        QFETCH(QString, suceso);
+        QFETCH(bool, relee);
+        HomePantalla h;
+        QVERIFY(h.ingresar({u"admin_comercio"_s}, {}));
+        QVERIFY(h.abrir(new HomeScreen(h.s.container)));
+        ResumenDelDia* r = resumenDe(h);
+        QTRY_COMPARE(r->cantidadVendida(), u"0 ventas"_s);
+        auto sync = h.s.container.read(syncControllerProvider);
+        QTRY_COMPARE(sync->state().estado, SyncEstado::sincronizado);
+        // The dashboard stays below the screen where the sale is made.
+        h.app->navigator()->push(new QLabel(u"Otra pantalla"_s));
+        const int antes = h.server().count("GET", u"/ventas/estadisticas"_s);
+
+        h.server().on("GET", u"/ventas/estadisticas"_s,
+                      FakeAnswer::json(estadisticas(periodo(150000, 1, {{"efectivo", 150000}}))));
+        h.server().on("POST", u"/ventas"_s, suceso.contains(u"sin conexion"_s) ? FakeAnswer::closeConnection()
+                                                                                 : FakeAnswer::json(201, ventaRegistradaJson()));
+        if (suceso.startsWith(u"venta"_s))
+            await(vender(h.s.container));
+        if (suceso.contains(u"sincronizacion"_s)) {
+            h.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistradaJson()));
+            if (suceso.contains(u"sin conexion"_s))
+                QTRY_COMPARE(h.s.container.read(operacionesPendientesCountProvider)->state().value.value_or(0), 1);
+            await(sync->sincronizar());
+            QCOMPARE(sync->state().estado, SyncEstado::sincronizado);
+        }
+        h.app->navigator()->pop();
+        if (relee) {
+            QTRY_COMPARE(r->cantidadVendida(), u"1 venta"_s);
+            QCOMPARE(r->totalVendido(), u"$ 1.500"_s);
+            QCOMPARE(h.server().count("GET", u"/ventas/estadisticas"_s), antes + 1);
+        } else {
+            // A reload would be under way by now: invalidating starts it at once.
+            QVERIFY(!h.s.container.read(ventasEstadisticasProvider)->state().isLoading);
+            QCOMPARE(h.server().count("GET", u"/ventas/estadisticas"_s), antes);
+            QCOMPARE(r->cantidadVendida(), u"0 ventas"_s);
+        }
     }
 
     // The figures fail to read: the panel keeps "—" and "Cargando…", no error there.

@@ -381,7 +381,7 @@ private slots:
     }
 
     // The state reaches the keyboard: Tab stops on the dot (just before the bell), which then shows
-    // its tooltip and carries it as its name, and looks just as before; leaving hides the tooltip.
+    // its tooltip, carries it as its name and shows the focus ring; leaving hides the tooltip.
     void indicatorReachedByKeyboard()
     {
         Barra b;
@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), indicator);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Sincronizado"));
         QCOMPARE(indicator->accessibleName(), QStringLiteral("Sincronizado"));
-        QCOMPARE(indicator->grab().toImage(), antes);
+        QVERIFY(indicator->grab().toImage() != antes);
         QTest::keyClick(indicator, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), bell);
         QTRY_VERIFY(!QToolTip::isVisible());

@@ -9,6 +9,7 @@
 #include "screens/ventas/venta_detail_screen.h"
 #include "screens/ventas/ventas_list_screen.h"
 #include "support/captura.h"
+#include "support/venta_registrada.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -68,6 +69,14 @@ struct Seccion : VentasPantalla {
                visto(u"tendenciaGrafico"_s);
     }
     QPushButton* chip(const QString& nombre) const { return visto<QPushButton>(nombre); }
+    // The count line of the "Hoy" card on screen.
+    QString ventasDeHoy() const
+    {
+        for (QWidget* card : arriba()->findChildren<QWidget*>(u"estadisticaCard"_s))
+            if (card->isVisibleTo(app.get()) && card->accessibleName() == u"Hoy"_s)
+                return card->findChild<QLabel*>(u"cantidad"_s)->text();
+        return {};
+    }
 };
 } // namespace
 
@@ -211,6 +220,37 @@ private slots:
         for (const QString& ruta : {u"/ventas"_s, u"/ventas/estadisticas"_s, u"/ventas/productos-mas-vendidos"_s,
                                     u"/ventas/estadisticas-mensuales"_s})
             QTRY_COMPARE(f.server().count("GET", ruta), 2);
+    }
+
+    // Opened again after a sale, the section shows the sales as they are now, not as on its first
+    // visit; a sale kept offline asks for nothing.
+    void abiertaDeNuevoTrasUnaVenta_data()
+    {
+        QTest::addColumn<bool>("conConexion");
+        QTest::newRow("registered") << true;
+        QTest::newRow("kept offline") << false;
+    }
+    void abiertaDeNuevoTrasUnaVenta()
+    {
+        QFETCH(bool, conConexion);
+        Seccion f;
+        f.abrir();
+        QTRY_VERIFY(f.listo());
+        QCOMPARE(f.ventasDeHoy(), u"1 venta"_s);
+        f.nav()->pop();
+
+        f.server().on("GET", u"/ventas/estadisticas"_s,
+                      FakeAnswer::json(Json{{"hoy", periodo(1384550, 2)}, {"semana", periodo(0, 0)}, {"mes", periodo(0, 0)},
+                                            {"anio", periodo(0, 0)}}));
+        f.server().on("POST", u"/ventas"_s, conConexion ? FakeAnswer::json(201, ventaRegistradaJson()) : FakeAnswer::closeConnection());
+        await(vender(f.s.container));
+        f.abrir();
+        QTRY_VERIFY(f.listo());
+        const int veces = conConexion ? 2 : 1;
+        QTRY_COMPARE(f.ventasDeHoy(), conConexion ? u"2 ventas"_s : u"1 venta"_s);
+        for (const QString& ruta : {u"/ventas"_s, u"/ventas/estadisticas"_s, u"/ventas/productos-mas-vendidos"_s,
+                                    u"/ventas/estadisticas-mensuales"_s})
+            QTRY_COMPARE(f.server().count("GET", ruta), veces);
     }
 
     void abreUnaVentaYLosCobros()

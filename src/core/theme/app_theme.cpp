@@ -166,6 +166,7 @@ QFrame#appTitleBar { background: ${indigo}; border: none; }
 QLabel#appTitleBarTitle { color: #FFFFFF; font-size: 16px; font-weight: bold; }
 QFrame#appTitleBar QToolButton:hover { background: ${white10}; }
 QFrame#appTitleBar QToolButton::menu-indicator { image: none; width: 0; }
+QFrame#appTitleBar QToolButton:focus, QFrame#homeTopBar QToolButton:focus { border-color: ${orange}; }
 QFrame#homeTopBar { background: ${navy}; border: none; }
 QFrame#homeTopBar QToolButton:hover { background: ${white10}; }
 QFrame#homeTopBar QLabel { color: #FFFFFF; }

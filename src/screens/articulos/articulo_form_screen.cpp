@@ -124,9 +124,11 @@ ArticuloFormScreen::ArticuloFormScreen(ProviderContainer& container, std::option
     _celularBoton->setIconSize(QSize(22, 22));
     _celularBoton->setFixedSize(52, 52);
     _celularBoton->setCursor(Qt::PointingHandCursor);
-    _celularBoton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 10px; }"
+    _celularBoton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 2px solid transparent; border-radius: 10px; }"
+                                                "QToolButton:focus { border-color: %3; }"
                                                 "QToolButton:disabled { background: %2; }")
-                                     .arg(QColor::fromRgba(AppColors::indigo).name(), QColor::fromRgba(AppColors::border).name()));
+                                     .arg(QColor::fromRgba(AppColors::indigo).name(), QColor::fromRgba(AppColors::border).name(),
+                                          QColor::fromRgba(AppColors::orange).name()));
     connect(_celularBoton, &QToolButton::clicked, this, [this] { sinEsperar(_escanearConCelular(), this); });
     connect(_guardando, &AccionOcupada::cambio, _celularBoton, [this](bool ocupado) { _celularBoton->setEnabled(!ocupado); });
     auto* filaCodigo = new QHBoxLayout;

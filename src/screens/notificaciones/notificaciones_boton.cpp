@@ -25,8 +25,9 @@ NotificacionesBoton::NotificacionesBoton(ProviderContainer& container, QWidget* 
             nav->push(new NotificacionesScreen(_container));
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
-        // Bells of screens covered by others leave it to the one on view.
-        if (estado == Qt::ApplicationActive && isVisible())
+        // The screen on view may have no bell (a detail, a form, the list of notices): every bell
+        // hears it, the first one reloads and the others find the read already under way.
+        if (estado == Qt::ApplicationActive && !_container.read(notificacionesProvider)->state().isLoading)
             _recargar();
     });
     _suscripcion = container.listen(notificacionesProvider, this, [this] { _mostrar(); });

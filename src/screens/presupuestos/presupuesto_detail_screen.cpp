@@ -517,7 +517,7 @@ QCoro::Task<void> PresupuestoDetailScreen::_convertirAVenta()
         co_return;
     container->invalidate(presupuestoDetailProvider(id));
     container->invalidate(presupuestosListProvider);
-    container->invalidate(ventasListProvider);
+    ventasCambiaron(*container);
     if (!self)
         co_return;
     // The quote is now a sale: its page takes this one's place, so going back lands on the list.

@@ -206,7 +206,7 @@ QCoro::Task<void> RemitoDetailScreen::_convertirAVenta()
         co_return;
     container->invalidate(remitoDetailProvider(id));
     container->invalidate(remitosListProvider);
-    container->invalidate(ventasListProvider);
+    ventasCambiaron(*container);
     if (!self)
         co_return;
     // The note is now a sale: its page takes this one's place, so going back lands on the list.

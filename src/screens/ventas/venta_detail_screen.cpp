@@ -300,7 +300,7 @@ QCoro::Task<void> VentaDetailScreen::_anular()
     if (!co_await std::move(anulacion))
         co_return;
     container->invalidate(ventaDetailProvider(id));
-    container->invalidate(ventasListProvider);
+    ventasCambiaron(*container);
     if (self)
         SnackBar::show(this, QStringLiteral("Venta anulada"));
 }

@@ -607,11 +607,8 @@ VentasListScreen::VentasListScreen(ProviderContainer& container, QWidget* parent
 
 void VentasListScreen::refrescar()
 {
-    // All four panels, in this order; nothing waits for the answers.
-    _container.invalidate(ventasListProvider);
-    _container.invalidate(ventasEstadisticasProvider);
-    _container.invalidate(productosMasVendidosProvider);
-    _container.invalidate(ventasEstadisticasMensualesProvider);
+    // All four panels; nothing waits for the answers.
+    ventasCambiaron(_container);
 }
 
 void VentasListScreen::resizeEvent(QResizeEvent* event)

@@ -134,4 +134,10 @@ void SyncStatusIndicator::paintEvent(QPaintEvent*)
         p.drawText(QRect(kPunto + kSeparacion, 0, width() - kPunto - kSeparacion, height()),
                    Qt::AlignLeft | Qt::AlignVCenter, QString::number(_pendientes));
     }
+    // The focus ring of the dark bars.
+    if (hasFocus()) {
+        p.setPen(QPen(QColor::fromRgba(AppColors::orange), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+    }
 }
