@@ -13,15 +13,15 @@ ArticuloModel ArticuloModel::fromJson(const Json& j)
     a.marca = json::optionalString(j, "marca");
     a.rubro = json::optionalString(j, "rubro");
     a.imagenUrl = json::optionalString(j, "imagen_url");
-    a.precioCosto = json::requireInt(j, "precio_costo");
-    a.precioVenta = json::requireInt(j, "precio_venta");
-    a.precioPromocional = lectura::optionalTruncado(j, "precio_promocional");
+    a.precioCosto = lectura::requireMonto(j, "precio_costo");
+    a.precioVenta = lectura::requireMonto(j, "precio_venta");
+    a.precioPromocional = lectura::optionalMontoTruncado(j, "precio_promocional");
     a.promocionDesde = lectura::optionalFechaHora(j, "promocion_desde", lectura::Zona::comoVino);
     a.promocionHasta = lectura::optionalFechaHora(j, "promocion_hasta", lectura::Zona::comoVino);
     a.stockActual = lectura::optionalTruncado(j, "stock_actual");
     a.stockMinimo = lectura::optionalTruncado(j, "stock_minimo");
     a.alicuotaIva = lectura::alicuota(json::member(j, "alicuota_iva"));
-    a.precioVigente = lectura::optionalTruncado(j, "precio_vigente").value_or(a.precioVenta);
+    a.precioVigente = lectura::optionalMontoTruncado(j, "precio_vigente").value_or(a.precioVenta);
     a.promocionVigente = json::optionalBool(j, "promocion_vigente").value_or(false);
     // Checked for its type, not kept.
     json::optionalBool(j, "activo");

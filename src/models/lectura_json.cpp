@@ -1,5 +1,7 @@
 #include "models/lectura_json.h"
 
+#include "core/formato/formato.h"
+
 #include <cmath>
 #include <limits>
 
@@ -53,6 +55,28 @@ std::optional<qint64> optionalTruncado(const Json& object, const char* key)
     if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
         json::fail(key, "un número");
     return qint64(d);
+}
+
+namespace {
+qint64 acotado(qint64 monto, const char* key)
+{
+    if (monto < -kMontoMaximo || monto > kMontoMaximo) {
+        const QByteArray esperado = (QStringLiteral("un importe de hasta ") + pesos(kMontoMaximo / 100.0)).toUtf8();
+        json::fail(key, esperado.constData());
+    }
+    return monto;
+}
+} // namespace
+
+qint64 requireMonto(const Json& object, const char* key)
+{
+    return acotado(json::requireInt(object, key), key);
+}
+
+std::optional<qint64> optionalMontoTruncado(const Json& object, const char* key)
+{
+    const auto monto = optionalTruncado(object, key);
+    return monto ? std::optional<qint64>(acotado(*monto, key)) : std::nullopt;
 }
 
 double alicuota(const Json* value)

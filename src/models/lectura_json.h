@@ -26,6 +26,17 @@ QDateTime requireFechaHora(const Json& object, const char* key, Zona zona);
 // Any number, truncated toward zero; absent or null gives none.
 std::optional<qint64> optionalTruncado(const Json& object, const char* key);
 
+// The largest amount, in cents and of either sign, that a reader accepts: ten trillion pesos.
+// Far beyond any shop, yet a hundred times it still fits in 64 bits and it is exact as a double,
+// so totals, discounts and their display cannot wrap around.
+inline constexpr qint64 kMontoMaximo = 1'000'000'000'000'000;
+
+// An amount in cents: a whole number within ±kMontoMaximo; another type or a larger amount fails.
+qint64 requireMonto(const Json& object, const char* key);
+// An amount in cents written as any number, truncated toward zero, within ±kMontoMaximo; absent
+// or null gives none.
+std::optional<qint64> optionalMontoTruncado(const Json& object, const char* key);
+
 // A VAT rate: the value written as text and read as a decimal number with a point; 21 when the
 // value is missing or its text does not parse.
 double alicuota(const Json* value);

@@ -92,10 +92,7 @@ void CartNotifier::publicar(QList<CartItem> lineas)
 
 qint64 totalDelCarrito(const QList<CartItem>& lineas)
 {
-    qint64 total = 0;
-    for (const CartItem& linea : lineas)
-        total += linea.articulo.precioVigente * linea.cantidad;
-    return total;
+    return totalDeLineas(lineas);
 }
 
 const Provider<CartNotifier> cartProvider("cartProvider", [](Ref&) { return std::make_shared<CartNotifier>(); });

@@ -4,9 +4,6 @@
 
 #include <QUuid>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 template <class T>
 QList<T> listaDe(const Json& cuerpo, const char* clave)
@@ -64,17 +61,15 @@ LocalVentasCompanion VentasRepository::guardarVentaLocal(Tx& tx, const NuevaVent
                                                          const QString& deviceId, const Json& cuerpo,
                                                          const QDateTime& ocurridaEn)
 {
-    qint64 subtotal = 0;
-    for (const CartItem& linea : venta.items)
-        subtotal += linea.articulo.precioVigente * linea.cantidad;
+    const qint64 subtotal = totalDeLineas(venta.items);
     qint64 porcentaje = 0;
     if (venta.clienteId) {
         if (const auto cliente = tx.selectOne<LocalCliente>(QStringLiteral("id = ?"), {*venta.clienteId}))
             porcentaje = cliente->porcentajeDescuento;
     }
-    // Halves away from zero; not clamped, only the total is.
-    const qint64 descuento = std::llround(double(porcentaje) * double(subtotal) / 100.0);
-    const qint64 total = std::clamp(subtotal - descuento, qint64(0), subtotal);
+    // Not clamped to the subtotal; only the total is.
+    const qint64 descuento = descuentoDe(subtotal, porcentaje);
+    const qint64 total = netoConDescuento(subtotal, descuento);
 
     LocalVentasCompanion fila;
     fila.clienteId = venta.clienteId;
@@ -85,11 +80,9 @@ LocalVentasCompanion VentasRepository::guardarVentaLocal(Tx& tx, const NuevaVent
     fila = LocalVentasCompanion::insert(id, venta.formaPago, QStringLiteral("X"), subtotal, descuento, total,
                                         ocurridaEn, fila);
     tx.insert(fila);
-    for (const CartItem& linea : venta.items) {
-        const qint64 precio = linea.articulo.precioVigente;
-        tx.insert(LocalVentaItemsCompanion::insert(nuevoUuid(), id, linea.articulo.id, linea.cantidad, precio,
-                                                   precio * linea.cantidad));
-    }
+    for (const CartItem& linea : venta.items)
+        tx.insert(LocalVentaItemsCompanion::insert(nuevoUuid(), id, linea.articulo.id, linea.cantidad,
+                                                   linea.articulo.precioVigente, linea.importe()));
     encolarOperacionEn(tx, TipoOperacion::crearVenta, id, ocurridaEn, payloadConIdentidad(cuerpo, id, ocurridaEn));
     return fila;
 }

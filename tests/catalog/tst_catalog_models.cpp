@@ -3,6 +3,7 @@
 #include "models/cliente_estadisticas_model.h"
 #include "models/cliente_model.h"
 #include "models/movimiento_stock_model.h"
+#include "models/lectura_json.h"
 #include "models/producto_lookup_result.h"
 
 #include "catalog_fixture.h"
@@ -96,6 +97,46 @@ private slots:
     {
         QFETCH(QByteArray, texto);
         QVERIFY_THROWS_EXCEPTION(FormatoError, ArticuloModel::fromJson(json::parse(texto)));
+    }
+
+    // Prices are amounts a shop can hold: up to kMontoMaximo cents either way; beyond it the
+    // article is refused, naming the field, instead of overflowing a total later.
+    void articuloPrecioAcotado_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QString>("campoRechazado"); // empty: accepted
+        const QByteArray max = QByteArray::number(lectura::kMontoMaximo);
+        const QByteArray masUno = QByteArray::number(lectura::kMontoMaximo + 1);
+        QTest::newRow("venta en el máximo") << "{\"precio_venta\": " + max + "}" << QString();
+        QTest::newRow("venta en el mínimo") << "{\"precio_venta\": -" + max + "}" << QString();
+        QTest::newRow("venta negativa chica") << QByteArray(R"({"precio_venta": -1})") << QString();
+        QTest::newRow("venta uno más") << "{\"precio_venta\": " + masUno + "}" << u"precio_venta"_s;
+        QTest::newRow("venta uno menos que el mínimo") << "{\"precio_venta\": -" + masUno + "}" << u"precio_venta"_s;
+        QTest::newRow("venta cerca del mayor de 64 bits") << QByteArray(R"({"precio_venta": 9223372036854775807})") << u"precio_venta"_s;
+        QTest::newRow("venta el menor de 64 bits") << QByteArray(R"({"precio_venta": -9223372036854775808})") << u"precio_venta"_s;
+        QTest::newRow("costo enorme") << QByteArray(R"({"precio_costo": 9223372036854775807})") << u"precio_costo"_s;
+        QTest::newRow("promocional con fracción en el máximo") << "{\"precio_promocional\": " + max + ".9}" << QString();
+        QTest::newRow("promocional enorme con fracción") << QByteArray(R"({"precio_promocional": 1e18})") << u"precio_promocional"_s;
+        QTest::newRow("vigente enorme") << QByteArray(R"({"precio_vigente": 9223372036854775000})") << u"precio_vigente"_s;
+        QTest::newRow("vigente muy negativo") << QByteArray(R"({"precio_vigente": -1e17})") << u"precio_vigente"_s;
+    }
+    void articuloPrecioAcotado()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(QString, campoRechazado);
+        const Json j = articulo(extra.constData());
+        if (campoRechazado.isEmpty()) {
+            ArticuloModel::fromJson(j);
+            return;
+        }
+        try {
+            ArticuloModel::fromJson(j);
+            QFAIL("se aceptó un importe fuera del máximo");
+        } catch (const FormatoError& e) {
+            const QString mensaje = QString::fromUtf8(e.what());
+            QVERIFY2(mensaje.contains(u'"' + campoRechazado + u'"'), qPrintable(mensaje));
+            QVERIFY2(mensaje.contains(u"importe de hasta $ 10.000.000.000.000"_s), qPrintable(mensaje));
+        }
     }
 
     void lookup()

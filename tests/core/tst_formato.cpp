@@ -50,6 +50,33 @@ private slots:
         QCOMPARE(::pesos(monto), esperado);
     }
 
+    // Past 64 bits of cents there is nothing exact to write, but the sign never flips.
+    void pesosExtremos_data()
+    {
+        QTest::addColumn<double>("monto");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("el mayor importe de un comercio") << 1e13 << QStringLiteral("$ 10.000.000.000.000");
+        QTest::newRow("el menor importe de un comercio") << -1e13 << QStringLiteral("-$ 10.000.000.000.000");
+        QTest::newRow("enorme") << 1e300 << QStringLiteral("$ 92.233.720.368.547.758,07");
+        QTest::newRow("enorme negativo") << -1e300 << QStringLiteral("-$ 92.233.720.368.547.758,08");
+        QTest::newRow("infinito") << std::numeric_limits<double>::infinity() << QStringLiteral("$ 92.233.720.368.547.758,07");
+        QTest::newRow("no es un número") << std::numeric_limits<double>::quiet_NaN() << QStringLiteral("$ 0");
+    }
+    void pesosExtremos()
+    {
+        QFETCH(double, monto);
+        QFETCH(QString, esperado);
+        QCOMPARE(::pesos(monto), esperado);
+    }
+
+    void pesosDelMayorDe64Bits()
+    {
+        const QString texto = ::pesos(double(std::numeric_limits<qint64>::max()) / 100);
+        QVERIFY2(texto.startsWith(QStringLiteral("$ 92.233.720.368.547.7")), qPrintable(texto));
+        const QString negativo = ::pesos(double(std::numeric_limits<qint64>::min()) / 100);
+        QVERIFY2(negativo.startsWith(QStringLiteral("-$ 92.233.720.368.547.7")), qPrintable(negativo));
+    }
+
     void pesosDeCentavosDivididosPorCien_data()
     {
         QTest::addColumn<qint64>("desde");

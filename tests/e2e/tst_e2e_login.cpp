@@ -119,26 +119,54 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The shipped program passes its start-up checks and keeps running against the same API.
+    // The shipped program passes its start-up checks and keeps running against the same API. A
+    // second launch on the same profile only brings the first one's window forward; once the
+    // first dies without cleaning up, the next launch starts.
     void elEjecutableArranca()
     {
-        QProcess ordavio;
+        QTemporaryDir perfil;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ORDAVIO_API_URL"), api.base.toString());
         env.insert(QString::fromLatin1(Arranque::kVariablePuerto), QStringLiteral("0"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ordavio.arranque.info=true"));
-        ordavio.setProcessEnvironment(env);
-        ordavio.setProcessChannelMode(QProcess::MergedChannels);
-        ordavio.start(binDir() + QStringLiteral("/ordavio"), {});
-        QVERIFY(ordavio.waitForStarted(10000));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ordavio.arranque.info=true;ordavio.instancia.info=true"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), perfil.path());
+        const auto arrancar = [&](QProcess& ordavio) {
+            ordavio.setProcessEnvironment(env);
+            ordavio.setProcessChannelMode(QProcess::MergedChannels);
+            ordavio.start(binDir() + QStringLiteral("/ordavio"), {});
+            return ordavio.waitForStarted(10000);
+        };
+        const auto esperar = [](QProcess& ordavio, QByteArray& salida, const char* texto) {
+            while (!salida.contains(texto) && ordavio.waitForReadyRead(15000))
+                salida += ordavio.readAllStandardOutput();
+            return salida.contains(texto);
+        };
+
+        QProcess ordavio;
+        QVERIFY(arrancar(ordavio));
         QByteArray salida;
-        while (!salida.contains("Ordavio iniciado.") && ordavio.waitForReadyRead(15000))
-            salida += ordavio.readAllStandardOutput();
-        QVERIFY2(salida.contains("Ordavio iniciado."), salida.constData());
+        QVERIFY2(esperar(ordavio, salida, "Ordavio iniciado."), salida.constData());
         QCOMPARE(ordavio.state(), QProcess::Running);
+
+        QProcess segundo;
+        QVERIFY(arrancar(segundo));
+        QVERIFY(segundo.waitForFinished(15000));
+        QCOMPARE(segundo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(segundo.exitCode(), 0);
+        const QByteArray salidaDelSegundo = segundo.readAllStandardOutput();
+        QVERIFY2(!salidaDelSegundo.contains("Ordavio iniciado."), salidaDelSegundo.constData());
+        QVERIFY2(esperar(ordavio, salida, "Otra ejecución pidió la ventana."), salida.constData());
+        QCOMPARE(ordavio.state(), QProcess::Running);
+
         ordavio.kill();
         QVERIFY(ordavio.waitForFinished(5000));
+        QProcess tercero;
+        QVERIFY(arrancar(tercero));
+        QByteArray salidaDelTercero;
+        QVERIFY2(esperar(tercero, salidaDelTercero, "Ordavio iniciado."), salidaDelTercero.constData());
+        tercero.kill();
+        QVERIFY(tercero.waitForFinished(5000));
     }
 };
 

@@ -270,6 +270,12 @@ private slots:
         QTest::newRow("precio_venta fuera de 64 bits")
             << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":9223372036854775808}]}})")
             << true << "t0" << 0;
+        QTest::newRow("precio_venta más allá del máximo")
+            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":1000000000000001}]}})")
+            << true << "t0" << 0;
+        QTest::newRow("precio_promocional más allá del máximo")
+            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2,"precio_promocional":-2e15}]}})")
+            << true << "t0" << 0;
         QTest::newRow("fecha ilegible")
             << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2,"promocion_desde":"ayer"}]}})")
             << true << "t0" << 0;

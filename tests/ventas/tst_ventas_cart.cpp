@@ -1,6 +1,7 @@
 #include "ventas_fixture.h"
 
 #include "core/sonido/pitido.h"
+#include "models/lectura_json.h"
 #include "providers/cart_providers.h"
 
 #include <QFile>
@@ -9,10 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 using Lineas = QList<std::pair<QString, qint64>>;
+using Precios = QList<std::pair<qint64, qint64>>; // price in force, units
 
 Lineas lineas(const CartNotifier& carrito)
 {
@@ -105,6 +109,75 @@ private slots:
         QCOMPARE(container.read(cartProvider).get(), carrito.get());
         carrito->actualizarCantidad(u"a1"_s, 1);
         QCOMPARE(*container.read(cartTotalProvider), 2499);
+    }
+
+    // Prices and quantities past what a shop can hold never wrap the total around: a line and
+    // the sum stop at the largest amount, with their sign.
+    void totalesExtremos_data()
+    {
+        QTest::addColumn<Precios>("lineas");
+        QTest::addColumn<qint64>("total");
+        constexpr qint64 M = lectura::kMontoMaximo;
+        constexpr qint64 max64 = std::numeric_limits<qint64>::max();
+        constexpr qint64 min64 = std::numeric_limits<qint64>::min();
+        QTest::newRow("comunes") << Precios{{1999, 3}, {500, 1}} << qint64(6497);
+        QTest::newRow("en el máximo") << Precios{{M, 1}} << M;
+        QTest::newRow("precio de 64 bits") << Precios{{max64, 1}} << M;
+        QTest::newRow("precio de 64 bits por dos") << Precios{{max64, 2}} << M;
+        QTest::newRow("cantidad de 64 bits") << Precios{{1999, max64}} << M;
+        QTest::newRow("la suma pasa el máximo") << Precios{{M, 1}, {M, 1}, {1, 1}} << M;
+        QTest::newRow("el tope y luego una devolución") << Precios{{max64, 1}, {-5, 1}} << M - 5;
+        QTest::newRow("negativo") << Precios{{-500, 2}, {300, 1}} << qint64(-700);
+        QTest::newRow("negativo de 64 bits") << Precios{{min64, 1}} << -M;
+        QTest::newRow("negativo por cantidad de 64 bits") << Precios{{-2, max64}, {-3, 1}} << -M;
+    }
+    void totalesExtremos()
+    {
+        QFETCH(Precios, lineas);
+        QFETCH(qint64, total);
+        QList<CartItem> carrito;
+        for (const auto& [precio, cantidad] : lineas) {
+            carrito.append({articulo(QString::number(carrito.size()).toLatin1().constData(), precio), cantidad});
+            const qint64 importe = carrito.last().importe();
+            QVERIFY(importe >= -lectura::kMontoMaximo && importe <= lectura::kMontoMaximo);
+            QCOMPARE(importe < 0, (precio < 0) != (cantidad < 0) && precio != 0);
+            QCOMPARE(carrito.last().subtotalPesos(), double(importe) / 100.0);
+        }
+        QCOMPARE(totalDelCarrito(carrito), total);
+    }
+
+    // A whole-percent discount rounds halves away from zero and stays an amount a shop can hold;
+    // the total after it stays between 0 and the total, even when the total is negative.
+    void descuentoExtremo_data()
+    {
+        QTest::addColumn<qint64>("monto");
+        QTest::addColumn<qint64>("porcentaje");
+        QTest::addColumn<qint64>("descuento");
+        QTest::addColumn<qint64>("neto");
+        constexpr qint64 M = lectura::kMontoMaximo;
+        constexpr qint64 max64 = std::numeric_limits<qint64>::max();
+        constexpr qint64 min64 = std::numeric_limits<qint64>::min();
+        QTest::newRow("10 % de 905") << qint64(905) << qint64(10) << qint64(91) << qint64(814);
+        QTest::newRow("-10 % de 905") << qint64(905) << qint64(-10) << qint64(-91) << qint64(905);
+        QTest::newRow("150 %") << qint64(905) << qint64(150) << qint64(1358) << qint64(0);
+        QTest::newRow("7 % sin redondeo binario") << qint64(123456789) << qint64(7) << qint64(8641975) << qint64(114814814);
+        QTest::newRow("33 % del máximo, exacto") << M << qint64(33) << qint64(330000000000000) << qint64(670000000000000);
+        QTest::newRow("33 % de uno menos que el máximo") << M - 1 << qint64(33) << qint64(330000000000000) << qint64(669999999999999);
+        QTest::newRow("porcentaje de 64 bits") << qint64(1000) << max64 << M << qint64(0);
+        QTest::newRow("porcentaje negativo de 64 bits") << qint64(1000) << min64 << -M << qint64(1000);
+        QTest::newRow("200 % del máximo") << M << qint64(200) << M << qint64(0);
+        QTest::newRow("total negativo") << qint64(-1000) << qint64(10) << qint64(-100) << qint64(0);
+        QTest::newRow("total negativo sin descuento") << qint64(-1000) << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("el mínimo con porcentaje de 64 bits") << -M << max64 << -M << qint64(0);
+    }
+    void descuentoExtremo()
+    {
+        QFETCH(qint64, monto);
+        QFETCH(qint64, porcentaje);
+        QFETCH(qint64, descuento);
+        QFETCH(qint64, neto);
+        QCOMPARE(descuentoDe(monto, porcentaje), descuento);
+        QCOMPARE(netoConDescuento(monto, descuento), neto);
     }
 
     void elPitidoEsUnWavCortoYSinAudioNoFalla()

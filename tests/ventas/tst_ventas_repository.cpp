@@ -1,11 +1,17 @@
 #include "ventas_fixture.h"
 
+#include "models/lectura_json.h"
+
 #include <QTest>
 #include <QUuid>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+using Precios = QList<std::pair<qint64, qint64>>; // price in force, units
+
 NuevaVenta nuevaVenta(std::optional<QString> id = u"v-1"_s)
 {
     NuevaVenta v;
@@ -198,6 +204,59 @@ private slots:
         QCOMPARE(fila.clienteId.has_value(), conCliente);
         const Json payload = json::parse(await(f.db->select<OperacionesPendiente>())[0].payload.toUtf8());
         QCOMPARE(payload.contains("cliente_id"), conCliente);
+    }
+
+    // The stored sale never holds a wrapped-around amount: lines, subtotal, discount and total
+    // stop at the largest amount a shop can hold, and a negative subtotal gives a total of 0.
+    void montosExtremosSinConexion_data()
+    {
+        QTest::addColumn<Precios>("lineas");
+        QTest::addColumn<QVariant>("porcentaje"); // invalid: no customer
+        QTest::addColumn<qint64>("subtotal");
+        QTest::addColumn<qint64>("descuento");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("primeraLinea");
+        constexpr qint64 M = lectura::kMontoMaximo;
+        constexpr qint64 max64 = std::numeric_limits<qint64>::max();
+        constexpr qint64 min64 = std::numeric_limits<qint64>::min();
+        QTest::newRow("precio de 64 bits") << Precios{{max64, 1}} << QVariant() << M << qint64(0) << M << M;
+        QTest::newRow("cantidad de 64 bits") << Precios{{1999, max64}} << QVariant() << M << qint64(0) << M << M;
+        QTest::newRow("la suma pasa el máximo") << Precios{{M, 1}, {M, 1}} << QVariant(10) << M << M / 10 << M - M / 10 << M;
+        QTest::newRow("subtotal negativo") << Precios{{-500, 2}} << QVariant() << qint64(-1000) << qint64(0) << qint64(0) << qint64(-1000);
+        QTest::newRow("subtotal negativo con descuento") << Precios{{-1000, 1}} << QVariant(10) << qint64(-1000) << qint64(-100) << qint64(0) << qint64(-1000);
+        QTest::newRow("porcentaje de 64 bits") << Precios{{1000, 1}} << QVariant(max64) << qint64(1000) << M << qint64(0) << qint64(1000);
+        QTest::newRow("porcentaje negativo de 64 bits") << Precios{{1000, 1}} << QVariant(min64) << qint64(1000) << -M << qint64(1000) << qint64(1000);
+    }
+    void montosExtremosSinConexion()
+    {
+        QFETCH(Precios, lineas);
+        QFETCH(QVariant, porcentaje);
+        QFETCH(qint64, subtotal);
+        QFETCH(qint64, descuento);
+        QFETCH(qint64, total);
+        QFETCH(qint64, primeraLinea);
+        VentasFixture f;
+        f.server.on("POST", u"/ventas"_s, FakeAnswer::closeConnection());
+        NuevaVenta v = nuevaVenta();
+        v.items.clear();
+        for (const auto& [precio, cantidad] : lineas)
+            v.items.append({articulo(QByteArray::number(v.items.size()).constData(), precio), cantidad});
+        if (porcentaje.isValid()) {
+            LocalClientesCompanion resto;
+            resto.porcentajeDescuento = porcentaje.toLongLong();
+            await(f.db->insert(LocalClientesCompanion::insert(u"c1"_s, u"Ana"_s, resto)));
+            v.clienteId = u"c1"_s;
+        }
+        const VentaModel venta = await(f.ventas.crear(v));
+        QVERIFY(venta.offline);
+        QCOMPARE(venta.subtotal, subtotal);
+        QCOMPARE(venta.descuento, descuento);
+        QCOMPARE(venta.total, total);
+        const auto fila = await(f.db->select<LocalVenta>())[0];
+        QCOMPARE(fila.subtotal, subtotal);
+        QCOMPARE(fila.descuento, descuento);
+        QCOMPARE(fila.total, total);
+        QCOMPARE(await(f.db->select<LocalVentaItem>(QString(), {}, u"rowid"_s))[0].subtotal, primeraLinea);
     }
 
     void ventaSinConexionEsUnaSolaTransaccion()

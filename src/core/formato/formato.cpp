@@ -3,11 +3,17 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 QString pesos(double amount)
 {
-    // Round the cents half away from zero; -0.004 becomes 0 and loses its sign.
-    const qint64 c = std::llround(amount * 100.0);
+    // Round the cents half away from zero; -0.004 becomes 0 and loses its sign. Past 64 bits
+    // llround has no answer (it gives the most negative number): hold the sign at the limit.
+    const double r = std::round(amount * 100.0);
+    const qint64 c = std::isnan(r) ? 0
+                     : r >= 0x1p63 ? std::numeric_limits<qint64>::max()
+                     : r < -0x1p63 ? std::numeric_limits<qint64>::min()
+                                   : qint64(r);
     const quint64 m = c < 0 ? quint64(0) - quint64(c) : quint64(c);
     const QString digitos = QString::number(m / 100);
     const quint64 centavos = m % 100;

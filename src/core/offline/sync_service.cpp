@@ -460,9 +460,9 @@ LocalArticulosCompanion SyncService::_companionArticuloFromServerJson(const Json
     c.marca = json::optionalString(j, "marca");
     c.rubro = json::optionalString(j, "rubro");
     c.imagenUrl = json::optionalString(j, "imagen_url");
-    c.precioCosto = json::requireInt(j, "precio_costo");
-    c.precioVenta = json::requireInt(j, "precio_venta");
-    c.precioPromocional = lectura::optionalTruncado(j, "precio_promocional");
+    c.precioCosto = lectura::requireMonto(j, "precio_costo");
+    c.precioVenta = lectura::requireMonto(j, "precio_venta");
+    c.precioPromocional = lectura::optionalMontoTruncado(j, "precio_promocional");
     c.promocionDesde = fechaOpt(j, "promocion_desde");
     c.promocionHasta = fechaOpt(j, "promocion_hasta");
     c.activo = json::optionalBool(j, "activo").value_or(true);

@@ -47,10 +47,7 @@
 
 qint64 totalConDescuento(qint64 total, qint64 porcentaje)
 {
-    // Whole-number arithmetic: halves round away from zero without a binary fraction in the way.
-    const qint64 n = total * porcentaje;
-    const qint64 descuento = n >= 0 ? (n + 50) / 100 : -((-n + 50) / 100);
-    return qBound<qint64>(0, total - descuento, qMax<qint64>(total, 0));
+    return netoConDescuento(total, descuentoDe(total, porcentaje));
 }
 
 namespace {
