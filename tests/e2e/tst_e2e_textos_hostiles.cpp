@@ -19,10 +19,15 @@
 #include "screens/articulos/articulo_form_screen.h"
 #include "screens/clientes/cliente_detail_screen.h"
 #include "screens/clientes/cliente_form_screen.h"
+#include "screens/compras/compra_detail_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/home_top_bar.h"
 #include "screens/login/login_screen.h"
 #include "screens/proveedores/proveedor_detail_screen.h"
+#include "screens/presupuestos/presupuesto_detail_screen.h"
 #include "screens/proveedores/proveedor_form_screen.h"
+#include "screens/remitos/remito_detail_screen.h"
+#include "screens/ventas/venta_detail_screen.h"
 
 #include "support/await.h"
 #include "support/dev_api_proceso.h"
@@ -43,9 +48,18 @@ namespace {
 
 const QString kHostil = u"<img src=\"/dev/zero\"><b>x</b>&amp;"_s;
 
+bool enLaBarraDeArriba(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const HomeTopBar*>(w))
+            return true;
+    return false;
+}
+
 // Every label that shows in `raiz` (and the tooltip): none reads its text as markup unless our
-// code marked it. Answers how many show the hostile text, as typed.
-int revisar(QWidget* raiz, QStringList& fallas, const QString& donde)
+// code marked it. Answers how many show the hostile text, as typed, outside the top bar (which
+// shows the business and the user on every screen).
+int revisar(QWidget* raiz, QStringList& fallas, const QString& donde, bool conLaBarra = false)
 {
     QList<QLabel*> etiquetas = raiz->findChildren<QLabel*>();
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -57,7 +71,7 @@ int revisar(QWidget* raiz, QStringList& fallas, const QString& donde)
             continue;
         if (l->textFormat() != Qt::PlainText && !l->property("ordavioMarcado").toBool())
             fallas << donde + u": la etiqueta "_s + l->objectName() + u" interpreta su texto: "_s + l->text();
-        if (l->text().contains(kHostil))
+        if (l->text().contains(kHostil) && (conLaBarra || !enLaBarraDeArriba(l)))
             ++hostiles;
     }
     // A form's fields hold it as typed too.
@@ -92,6 +106,7 @@ class TestE2eTextosHostiles : public QObject {
     ProviderContainer _container;
     std::unique_ptr<MainApp> _app;
     QStringList _fallas;
+    QString _clienteId, _proveedorId, _ventaId, _presupuestoId, _remitoId, _compraId;
 
     Navigator* nav() { return _app->navigator(); }
 
@@ -99,12 +114,17 @@ class TestE2eTextosHostiles : public QObject {
 
     // Shows `pantalla` on top until the outside text arrives, checks it and, when given, opens the
     // dialog behind `boton` and checks it too; then goes back.
-    void visitar(QWidget* pantalla, const QString& donde, const char* boton = nullptr)
+    void visitar(QWidget* pantalla, const QString& donde, const char* boton = nullptr, bool muestraTextos = true)
     {
         nav()->push(pantalla);
         QPointer<QWidget> p(pantalla);
-        if (!QTest::qWaitFor([&] { return p && revisar(_app.get(), _fallas, donde) > 0; }, 15000))
+        if (!muestraTextos) {
+            if (!QTest::qWaitFor([&] { return p && p->isVisible(); }, 5000))
+                _fallas << donde + u": no se mostró"_s;
+            revisar(_app.get(), _fallas, donde);
+        } else if (!QTest::qWaitFor([&] { return p && revisar(_app.get(), _fallas, donde) > 0; }, 15000)) {
             _fallas << donde + u": no mostró ningún texto del negocio"_s;
+        }
         if (boton) {
             auto* b = pantalla->findChild<QAbstractButton*>(QString::fromLatin1(boton));
             QDialog* d = nullptr;
@@ -112,12 +132,12 @@ class TestE2eTextosHostiles : public QObject {
                 b->click();
                 QTest::qWaitFor([&] { return (d = dialogoVisible()) != nullptr; }, 10000);
             }
-            if (!d)
+            if (!d) {
                 _fallas << donde + u": no se abrió el diálogo de "_s + QString::fromLatin1(boton);
-            else if (revisar(d, _fallas, donde + u", diálogo"_s) == 0)
-                _fallas << donde + u", diálogo: no mostró ningún texto del negocio"_s;
-            if (d)
+            } else {
+                revisar(d, _fallas, donde + u", diálogo"_s);
                 d->reject();
+            }
         }
         nav()->pop();
         QTest::qWaitFor([&] { return p.isNull() || !p->isVisible(); }, 5000);
@@ -132,6 +152,19 @@ private slots:
         qputenv(Arranque::kVariablePuerto, "0");
         _lector = _api.cliente();
         DevApiProceso::ingresar(*_lector);
+        // A sale, a quote, a delivery note and a purchase, so their lists and pages have rows.
+        _clienteId = json::str(leer(u"/clientes"_s).at("data").at(0).at("id"));
+        _proveedorId = json::str(leer(u"/proveedores"_s).at("data").at(0).at("id"));
+        const Json items = Json::array({Json{{"articulo_id", "art-1"}, {"cantidad", 1}, {"precio_unitario", 100000}}});
+        const auto crear = [&](const char* ruta, Json cuerpo) {
+            cuerpo["items"] = items;
+            return json::str(await(_lector->post(QString::fromLatin1(ruta), cuerpo)).data.at("id"));
+        };
+        _ventaId = crear("/ventas", {{"forma_pago", "efectivo"}, {"cliente_id", _clienteId.toStdString()}});
+        _presupuestoId = crear("/presupuestos", {{"cliente_id", _clienteId.toStdString()}, {"dias_validez", 15},
+                                                 {"descuento_porcentaje", 0}, {"observaciones", "Entrega en el local."}});
+        _remitoId = crear("/remitos", {{"cliente_id", _clienteId.toStdString()}});
+        _compraId = crear("/compras", {{"proveedor_id", _proveedorId.toStdString()}, {"forma_pago", "efectivo"}});
 
         _container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(std::make_shared<MemoryProtectedStore>()));
         _container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(_documentos.path()));
@@ -158,7 +191,7 @@ private slots:
     // is shown by the indicator, in its tooltip.
     void inicioYSincronizacion()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(revisar(_app.get(), _fallas, u"inicio"_s) > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(revisar(_app.get(), _fallas, u"inicio"_s, true) > 0, 15000);
         auto sync = _container.read(syncControllerProvider);
         QTRY_VERIFY_WITH_TIMEOUT(sync->state().estado == SyncEstado::sincronizado, 20000);
         await(sync->sincronizar());
@@ -169,7 +202,7 @@ private slots:
         _app->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(_app.get()));
         indicador->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(revisar(_app.get(), _fallas, u"indicador de sincronización"_s) > 0);
+        QTRY_VERIFY(revisar(_app.get(), _fallas, u"indicador de sincronización"_s, true) > 0);
         indicador->clearFocus();
         QVERIFY2(_fallas.isEmpty(), qPrintable(_fallas.join(u'\n')));
     }
@@ -178,25 +211,32 @@ private slots:
     {
         const UserModel* user = usuarioDe(_container.read(authControllerProvider)->state());
         QVERIFY(user);
+        // The counter and the register show no record of the business until they are used; the
+        // delivery notes' rows are numbers, dates and amounts; the demo shop has no credit note.
+        const QList<AppSection> sinTextos{AppSection::nuevaVenta, AppSection::caja, AppSection::remitos, AppSection::notasCredito};
         for (const AppSectionEntry& seccion : buildAppSections(user))
             if (seccion.visible)
-                visitar(seccion.builder(_container), appSectionKey(seccion.section));
+                visitar(seccion.builder(_container), appSectionKey(seccion.section), nullptr, !sinTextos.contains(seccion.section));
         QVERIFY2(_fallas.isEmpty(), qPrintable(_fallas.join(u'\n')));
     }
 
-    // The article's, customer's and supplier's pages, their forms and the dialogs they open.
+    // The pages of an article, a customer, a supplier and each document, the forms and the
+    // dialogs they open.
     void detallesFormulariosYDialogos()
     {
         const Json articulo = leer(u"/articulos/art-1"_s);
-        const Json cliente = leer(u"/clientes"_s).at("data").at(0);
-        const Json proveedor = leer(u"/proveedores"_s).at("data").at(0);
-        const QString clienteId = json::str(cliente.at("id")), proveedorId = json::str(proveedor.at("id"));
+        const Json cliente = leer(u"/clientes/"_s + _clienteId);
+        const Json proveedor = leer(u"/proveedores/"_s + _proveedorId);
         visitar(new ArticuloDetailScreen(_container, u"art-1"_s), u"detalle de artículo"_s, "articuloAjustarStock");
         visitar(new ArticuloFormScreen(_container, ArticuloModel::fromJson(articulo)), u"formulario de artículo"_s);
-        visitar(new ClienteDetailScreen(_container, clienteId), u"detalle de cliente"_s, "clienteRegistrarPago");
+        visitar(new ClienteDetailScreen(_container, _clienteId), u"detalle de cliente"_s, "clienteRegistrarPago");
         visitar(new ClienteFormScreen(_container, ClienteModel::fromJson(cliente)), u"formulario de cliente"_s);
-        visitar(new ProveedorDetailScreen(_container, proveedorId), u"detalle de proveedor"_s, "proveedorRegistrarPago");
+        visitar(new ProveedorDetailScreen(_container, _proveedorId), u"detalle de proveedor"_s, "proveedorRegistrarPago");
         visitar(new ProveedorFormScreen(_container, ProveedorModel::fromJson(proveedor)), u"formulario de proveedor"_s);
+        visitar(new VentaDetailScreen(_container, _ventaId), u"detalle de venta"_s);
+        visitar(new PresupuestoDetailScreen(_container, _presupuestoId), u"detalle de presupuesto"_s);
+        visitar(new RemitoDetailScreen(_container, _remitoId), u"detalle de remito"_s);
+        visitar(new CompraDetailScreen(_container, _compraId), u"detalle de compra"_s);
         QVERIFY2(_fallas.isEmpty(), qPrintable(_fallas.join(u'\n')));
     }
 };

@@ -87,19 +87,18 @@ private slots:
             etiqueta->setText(texto);
             break;
         case Donde::cuadroDeMensaje: {
+            ventana.show();
             auto* caja = new QMessageBox(QMessageBox::Warning, u"Error"_s, texto, QMessageBox::Ok, &ventana);
             caja->setInformativeText(texto);
             caja->setAttribute(Qt::WA_DeleteOnClose);
             caja->open();
             QTRY_VERIFY(caja->isVisible());
-            const QList<QLabel*> etiquetas = caja->findChildren<QLabel*>();
-            QVERIFY(std::count_if(etiquetas.begin(), etiquetas.end(), [&](QLabel* l) { return l->text() == texto; }) == 2);
-            for (QLabel* l : etiquetas)
-                if (l->text() == texto)
-                    etiqueta = l; // both are checked alike; the last one below
-            for (QLabel* l : etiquetas)
-                if (l->text() == texto)
-                    QCOMPARE(l->textFormat(), Qt::PlainText);
+            // The text and the informative text: the first checked here, the second below.
+            QList<QLabel*> etiquetas = caja->findChildren<QLabel*>();
+            etiquetas.removeIf([&](QLabel* l) { return l->text() != texto; });
+            QCOMPARE(etiquetas.size(), 2);
+            QCOMPARE(etiquetas.first()->textFormat(), Qt::PlainText);
+            etiqueta = etiquetas.last();
             break;
         }
         case Donde::tooltip:
@@ -111,9 +110,8 @@ private slots:
         case Donde::snackBar: {
             ventana.show();
             QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-            SnackBar::show(&ventana, texto);
-            auto* barra = ventana.findChild<SnackBar*>();
-            QVERIFY(barra);
+            auto* barra = new SnackBar(&ventana);
+            barra->showMessage(texto);
             QTRY_VERIFY(barra->isVisible());
             etiqueta = barra;
             break;

@@ -20,7 +20,7 @@ const QSet<QString>& clavesDeTexto()
         QStringLiteral("notas"),        QStringLiteral("observaciones"),  QStringLiteral("motivo_anulacion"),
         QStringLiteral("titulo"),       QStringLiteral("detalle"),        QStringLiteral("message"),
         QStringLiteral("error"),        QStringLiteral("texto"),          QStringLiteral("nombre_dispositivo"),
-        QStringLiteral("respuesta_comentario")};
+        QStringLiteral("respuesta_comentario"), QStringLiteral("etiqueta")};
     return claves;
 }
 
