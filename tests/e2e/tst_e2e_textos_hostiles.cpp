@@ -194,8 +194,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(revisar(_app.get(), _fallas, u"inicio"_s, true) > 0, 15000);
         auto sync = _container.read(syncControllerProvider);
         QTRY_VERIFY_WITH_TIMEOUT(sync->state().estado == SyncEstado::sincronizado, 20000);
-        await(sync->sincronizar());
-        QCOMPARE(sync->state().estado, SyncEstado::error);
+        // A run already under way fails the same way.
+        sync->sincronizar();
+        QTRY_COMPARE_WITH_TIMEOUT(sync->state().estado, SyncEstado::error, 20000);
         auto* indicador = _app->findChild<QWidget*>(u"syncStatusIndicator"_s);
         QVERIFY(indicador);
         QVERIFY(indicador->toolTip().contains(kHostil));
