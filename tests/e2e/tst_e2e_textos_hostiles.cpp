@@ -7,6 +7,7 @@
 #include "controllers/auth_controller.h"
 #include "controllers/sync_controller.h"
 #include "core/navigation/app_section.h"
+#include "core/theme/texto_plano.h"
 #include "core/widgets/app_text_field.h"
 #include "models/articulo_model.h"
 #include "models/cliente_model.h"
@@ -69,7 +70,7 @@ int revisar(QWidget* raiz, QStringList& fallas, const QString& donde, bool conLa
     for (QLabel* l : etiquetas) {
         if (!l->isVisible())
             continue;
-        if (l->textFormat() != Qt::PlainText && !l->property("ordavioMarcado").toBool())
+        if (l->textFormat() != Qt::PlainText && !tieneMarcado(l))
             fallas << donde + u": la etiqueta "_s + l->objectName() + u" interpreta su texto: "_s + l->text();
         if (l->text().contains(kHostil) && (conLaBarra || !enLaBarraDeArriba(l)))
             ++hostiles;

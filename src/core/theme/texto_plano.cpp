@@ -8,9 +8,9 @@ namespace {
 
 constexpr const char* kMarcado = "ordavioMarcado";
 
-// Qt polishes a widget before it first measures or shows it (a tooltip's label in its
-// constructor, before its first text is laid out), so the format is plain before any text is
-// parsed; later texts keep it.
+// Qt polishes a widget before it first shows it and before a layout first measures it (a
+// tooltip's label in its constructor, before its first text is laid out), so the format is plain
+// before any text is parsed; later texts keep it.
 class TextoPlano : public QObject {
 public:
     using QObject::QObject;
@@ -19,7 +19,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Polish)
-            if (auto* label = qobject_cast<QLabel*>(watched); label && !label->property(kMarcado).toBool())
+            if (auto* label = qobject_cast<QLabel*>(watched); label && !tieneMarcado(label))
                 label->setTextFormat(Qt::PlainText);
         return false;
     }
@@ -42,4 +42,9 @@ QLabel* conMarcado(QLabel* label)
     label->setProperty(kMarcado, true);
     label->setTextFormat(Qt::RichText);
     return label;
+}
+
+bool tieneMarcado(const QLabel* label)
+{
+    return label->property(kMarcado).toBool();
 }
