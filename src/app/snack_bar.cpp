@@ -16,6 +16,8 @@ SnackBar::SnackBar(QWidget* window) : QLabel(window)
     hide();
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, &QWidget::hide);
+    // It measures its text before it first shows: polished now, so the text is plain by then.
+    ensurePolished();
 }
 
 void SnackBar::showMessage(const QString& text, int milliseconds)

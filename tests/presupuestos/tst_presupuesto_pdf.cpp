@@ -104,6 +104,15 @@ private slots:
         QTest::newRow("observaciones con espacios al principio")
             << Json{{"observaciones", "   Entrega en 48 hs."}}
             << QStringList{QStringLiteral("Observaciones"), QStringLiteral("^\\s+Entrega en 48 hs\\.")} << QStringList();
+        {
+            const char* html = "<img src=\"/dev/zero\"><b>x</b>&amp;";
+            const QString literal = patron(QString::fromUtf8(html));
+            QTest::newRow("textos con HTML: tal cual")
+                << Json{{"cliente", {{"nombre", html}}}, {"observaciones", html}, {"items", Json::array({itemJson(html, 1, 650000)})}}
+                << QStringList{QStringLiteral("Cliente\\s+") + literal, QStringLiteral("^\\s*1\\s+") + literal,
+                               QStringLiteral("Observaciones\\s+") + literal}
+                << QStringList();
+        }
         QTest::newRow("teléfono sin correo")
             << Json{{"comercio", {{"nombre_comercio", "Kiosco Uno"}, {"telefono_contacto", "11 4444-5555"}}}}
             << QStringList{QStringLiteral("^\\s*11 4444-5555\\s*$")} << QStringList{QStringLiteral("·"), QStringLiteral("^\\s*CUIT")};

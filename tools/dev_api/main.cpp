@@ -20,6 +20,7 @@
 #include "remitos_routes.h"
 #include "reportes_routes.h"
 #include "sync_routes.h"
+#include "textos_hostiles.h"
 #include "ventas_routes.h"
 #include "ventas_seccion_routes.h"
 
@@ -48,7 +49,10 @@ int main(int argc, char* argv[])
         QStringLiteral("sesiones"),
         QStringLiteral("Archivo donde guardar las sesiones abiertas, para que sigan valiendo al reiniciar."),
         QStringLiteral("archivo"));
-    parser.addOptions({portOption, listenerOption, contratoOption, sesionesOption});
+    const QCommandLineOption hostilesOption(
+        QStringLiteral("textos-hostiles"),
+        QStringLiteral("Todos los textos libres de las respuestas (nombres, notas, mensajes) pasan a ser HTML que cargaría un archivo."));
+    parser.addOptions({portOption, listenerOption, contratoOption, sesionesOption, hostilesOption});
     parser.addOptions(GatesRoutesConfig::options());
     parser.addOptions(ArcaRoutesConfig::options());
     parser.addOptions(RealtimeRoutesConfig::options());
@@ -111,6 +115,8 @@ int main(int argc, char* argv[])
     const auto realtime = registerRealtimeRoutes(server, shop, *realtimeConfig);
     cobrosPoint = registerMercadoPagoRoutes(server, shop, negocios, *mercadoPago);
     registerAdministracionRoutes(server, shop);
+    if (parser.isSet(hostilesOption))
+        responderConTextosHostiles(server);
 
     // Loopback only: this is a demo with fixed passwords.
     const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));

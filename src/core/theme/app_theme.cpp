@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/theme/enter_activa_botones.h"
+#include "core/theme/texto_plano.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -338,6 +339,7 @@ void AppTheme::apply(QApplication& app) const
     app.setFont(font(14));
     app.setStyleSheet(styleSheet);
     instalarEnterEnBotones(app);
+    instalarTextoPlano(app);
 }
 
 void AppTheme::applyTo(QWidget* screen) const

@@ -7,6 +7,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
+#include "core/theme/texto_plano.h"
 #include "core/widgets/accion_ocupada.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/desplegable.h"
@@ -385,7 +386,7 @@ void PresupuestoFormScreen::_mostrarLineas()
                        .arg(QColor::fromRgba(AppColors::orange).name());
         auto* subtitulo = texto(sub, fila, 13.5, QFont::Normal, AppColors::slate);
         subtitulo->setObjectName(QStringLiteral("subtitulo"));
-        subtitulo->setTextFormat(Qt::RichText);
+        conMarcado(subtitulo);
         textos->addWidget(subtitulo);
         capa->addLayout(textos, 1);
         auto* monto = texto(enPesos(l.precioUnitario * l.cantidad), fila, 15, QFont::DemiBold);

@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icon.h"
+#include "core/theme/texto_plano.h"
 #include "services/url_opener.h"
 
 #include <QHBoxLayout>
@@ -79,7 +80,7 @@ ContratoCheckbox::ContratoCheckbox(bool value, std::function<void(bool)> onChang
     _texto->setObjectName(QStringLiteral("contratoTexto"));
     _texto->setFont(AppTheme::font(14));
     _texto->setWordWrap(true);
-    _texto->setTextFormat(Qt::RichText);
+    conMarcado(_texto);
     _texto->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     _texto->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
     _texto->setText(QStringLiteral(
