@@ -1,5 +1,6 @@
 #include "providers/sync_providers.h"
 
+#include "core/offline/operaciones_pendientes.h"
 #include "providers/caja_providers.h"
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
