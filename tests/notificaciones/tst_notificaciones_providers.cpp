@@ -121,10 +121,10 @@ private slots:
         usuario["tenant"]["nombre_comercio"] = "Almacén Nuevo";
         s.server.on("GET", u"/me"_s, FakeAnswer::json(usuario));
         await(s.controller()->refrescarUsuario());
-        // Another business is another shop: nothing of the last one is shown while it reloads.
+        // A rename is the same shop under a new name: its notices reload, the last ones stay meanwhile.
         const auto recargando = s.container.read(notificacionesProvider)->state();
         QVERIFY(recargando.isLoading);
-        QVERIFY(!recargando.hasValue());
+        QCOMPARE(recargando.value->total, 1);
         QTRY_COMPARE(pedidos(), 2);
         QVERIFY(!await(s.container.read(notificacionesProvider)->future()).hasError());
 
