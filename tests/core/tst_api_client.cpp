@@ -183,7 +183,8 @@ private slots:
         FakeApiServer server;
         server.holdBodies(kHoldMs, kPiece); // a stop at the headers and then at least every 3 MB
         server.on("POST", "/articulos/importar", answers ? FakeAnswer::json(201, Json{{"ok", true}}) : FakeAnswer::stall());
-        ApiClient client(server.clientSettings(2000, kReceiveMs));
+        // A generous connect time-out: a loaded machine may take seconds to accept, which is not what this tests.
+        ApiClient client(server.clientSettings(20000, kReceiveMs));
 
         QElapsedTimer clock;
         clock.start();
