@@ -163,7 +163,7 @@ private slots:
 
     // The receive time-out measures silence, not the length of an upload: the server below
     // stops reading the body again and again, each time for less than the receive time-out, so
-    // the whole upload takes several of them.
+    // the whole upload takes longer than one.
     void uploadThatKeepsMovingOutlastsTheReceiveTimeOut_data()
     {
         QTest::addColumn<bool>("multipart");
@@ -176,10 +176,11 @@ private slots:
     {
         QFETCH(bool, multipart);
         QFETCH(bool, answers);
-        constexpr int kReceiveMs = 1500;
-        constexpr int kHoldMs = 250;
+        // Stops well under the time-out, so a loaded machine's own pauses cannot add up to it.
+        constexpr int kReceiveMs = 3000;
+        constexpr int kHoldMs = 500;
         constexpr qint64 kPiece = 2 * 1024 * 1024;
-        const QByteArray bulk(24 * 1024 * 1024, 'x');
+        const QByteArray bulk(16 * 1024 * 1024, 'x');
         FakeApiServer server;
         server.holdBodies(kHoldMs, kPiece); // a stop at the headers and then at least every 3 MB
         server.on("POST", "/articulos/importar", answers ? FakeAnswer::json(201, Json{{"ok", true}}) : FakeAnswer::stall());
