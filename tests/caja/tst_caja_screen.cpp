@@ -365,7 +365,7 @@ private slots:
         sinConexion(f.server());
         auto apertura = f.controller()->abrir(500000);
         QTRY_VERIFY(f.visible("cajaSinConexion"));
-        QVERIFY(f.visible("cajaSinResumen"));
+        QTRY_VERIFY(f.visible("cajaSinResumen"));
         if (alVolver) {
             f.nav()->pop();
             QTRY_VERIFY(!f.pantalla);

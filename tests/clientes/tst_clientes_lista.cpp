@@ -11,6 +11,7 @@
 #include "providers/sync_providers.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -87,7 +88,10 @@ private slots:
         const int antes = l.server.count("GET", u"/clientes"_s);
         QTest::keyClicks(l.buscar(), u"an"_s);
         QTRY_COMPARE(l.server.count("GET", u"/clientes"_s), antes + 2);
-        QCOMPARE(l.server.requestsTo("GET", u"/clientes"_s).last().query.queryItemValue(u"search"_s), u"an"_s);
+        // The two searches are in flight together and may reach the server in either order.
+        const auto busquedas = l.server.requestsTo("GET", u"/clientes"_s).mid(antes);
+        QVERIFY(std::any_of(busquedas.begin(), busquedas.end(),
+                            [](const auto& r) { return r.query.queryItemValue(u"search"_s) == u"an"_s; }));
         l.buscar()->clear();
         QTRY_COMPARE(l.server.count("GET", u"/clientes"_s), antes + 3);
         QVERIFY(l.server.requestsTo("GET", u"/clientes"_s).last().query.isEmpty());
