@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 template <class F>
 double seconds(F&& f)
@@ -24,6 +25,23 @@ double seconds(F&& f)
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// Every iteration of one side; the figure reported is their median, a fair middle of noisy runs.
+struct Median {
+    std::vector<double> values;
+    void record(benchmark::State& state, double t)
+    {
+        state.SetIterationTime(t);
+        values.push_back(t);
+    }
+    bool measured() const { return !values.empty(); }
+    double value() const
+    {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+};
 
 // The fastest iteration of one side.
 struct Best {
