@@ -101,13 +101,9 @@ void registerCajaRoutes(QHttpServer& server, Negocios& negocios)
             return http::json(Json{{"message", "No hay una caja abierta en este dispositivo."}}, 404);
         return http::json(cajaConResumen(n, *caja));
     }));
-    server.route("/api/caja/historial", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest&) {
-        // Newest first, one page.
-        Json data = Json::array();
-        for (auto it = n.cajas.crbegin(); it != n.cajas.crend(); ++it)
-            data.push_back(cajaConResumen(n, *it));
-        const auto total = data.size();
-        return http::json(Json{{"data", std::move(data)}, {"current_page", 1}, {"last_page", 1}, {"per_page", 50},
-                               {"total", total}});
+    server.route("/api/caja/historial", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest& request) {
+        // Newest first.
+        return http::json(http::pagina(request, n.cajas.size(),
+                                       [&](qsizetype i) { return cajaConResumen(n, n.cajas[n.cajas.size() - 1 - i]); }));
     }));
 }

@@ -116,13 +116,13 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                  }));
     server.route("/api/articulos", Method::Get, negocios.conNegocio([](Negocio& c, const QHttpServerRequest& request) {
                      const QString search = request.query().queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
-                     Json items = Json::array();
+                     QList<const Articulo*> encontrados;
                      for (const auto& a : c.articulos)
                          if (search.isEmpty() || http::contains(a.datos, "descripcion", search) ||
                              http::contains(a.datos, "codigo_barras", search) || http::contains(a.datos, "codigo_interno", search))
-                             if (items.size() < 50)
-                                 items.push_back(articuloJson(a));
-                     return http::json(http::onePage(items));
+                             encontrados.append(&a);
+                     return http::json(
+                         http::pagina(request, encontrados.size(), [&](qsizetype i) { return articuloJson(*encontrados[i]); }));
                  }));
     server.route("/api/articulos", Method::Post, negocios.conCuerpo([](Negocio& c, const Json& body) {
                      if (auto invalido = articuloInvalido(c, body, nullptr))

@@ -77,7 +77,7 @@ const QStringList kFormasDePago{QStringLiteral("efectivo"), QStringLiteral("tarj
 void registerClientesRoutes(QHttpServer& server, Negocios& negocios)
 {
     server.route("/api/clientes/<arg>/cuenta-corriente", Method::Get,
-                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
+                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
                      Cliente* cl = c.cliente(id);
                      if (!cl)
                          return http::notFound();
@@ -88,21 +88,21 @@ void registerClientesRoutes(QHttpServer& server, Negocios& negocios)
                                                 {"nota", http::of(it->nota)}});
                      return http::json(Json{{"saldo", saldo(*cl)},
                                             {"limite", cl->datos["limite_cuenta_corriente"]},
-                                            {"movimientos", http::onePage(movimientos)}});
+                                            {"movimientos", http::pagina(request, movimientos)}});
                  }));
     server.route("/api/clientes/<arg>/estadisticas", Method::Get,
                  negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
                      return c.cliente(id) ? http::json(estadisticas(c, id)) : http::notFound();
                  }));
     server.route("/api/clientes/<arg>/ventas", Method::Get,
-                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest&) {
+                 negocios.conNegocioId([](Negocio& c, const QString& id, const QHttpServerRequest& request) {
                      if (!c.cliente(id))
                          return http::notFound();
-                     Json ventas = Json::array();
+                     QList<const Registro*> ventas;
                      for (auto it = c.ventas.crbegin(); it != c.ventas.crend(); ++it)
                          if (esVentaDe(*it, id))
-                             ventas.push_back(it->datos);
-                     return http::json(http::onePage(ventas));
+                             ventas.append(&*it);
+                     return http::json(http::pagina(request, ventas.size(), [&](qsizetype i) { return ventas[i]->datos; }));
                  }));
     // A payment lowers the balance; it may not take more than is owed.
     server.route("/api/clientes/<arg>/pagos", Method::Post,
@@ -144,11 +144,11 @@ void registerClientesRoutes(QHttpServer& server, Negocios& negocios)
                  }));
     server.route("/api/clientes", Method::Get, negocios.conNegocio([](Negocio& c, const QHttpServerRequest& request) {
                      const QString search = request.query().queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
-                     Json items = Json::array();
+                     QList<const Cliente*> encontrados;
                      for (const auto& cl : c.clientes)
                          if (search.isEmpty() || http::contains(cl.datos, "nombre", search) || http::contains(cl.datos, "dni_cuit", search))
-                             items.push_back(cl.datos);
-                     return http::json(http::onePage(items));
+                             encontrados.append(&cl);
+                     return http::json(http::pagina(request, encontrados.size(), [&](qsizetype i) { return encontrados[i]->datos; }));
                  }));
     server.route("/api/clientes", Method::Post, negocios.conCuerpo([](Negocio& c, const Json& body) {
                      if (auto invalido = clienteInvalido(body, true))

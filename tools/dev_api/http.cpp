@@ -1,5 +1,7 @@
 #include "http.h"
 
+#include <QUrlQuery>
+
 namespace http {
 
 QHttpServerResponse json(const Json& body, int status)
@@ -62,9 +64,23 @@ std::optional<QByteArray> parteMultipart(const QHttpServerRequest& request, cons
     return std::nullopt;
 }
 
-Json onePage(const Json& items)
+Json pagina(const QHttpServerRequest& request, qsizetype total, const std::function<Json(qsizetype)>& item, int porPagina)
 {
-    return Json{{"data", items}, {"current_page", 1}, {"last_page", 1}, {"per_page", 50}, {"total", items.size()}};
+    bool ok = false;
+    const qsizetype pedida = request.query().queryItemValue(QStringLiteral("page")).toLongLong(&ok);
+    const qsizetype actual = ok && pedida > 0 ? pedida : 1;
+    const qsizetype ultima = qMax<qsizetype>(1, (total + porPagina - 1) / porPagina);
+    Json data = Json::array();
+    if (actual <= ultima)
+        for (qsizetype i = (actual - 1) * porPagina; i < qMin(total, actual * porPagina); ++i)
+            data.push_back(item(i));
+    return Json{{"data", std::move(data)}, {"current_page", actual}, {"last_page", ultima}, {"per_page", porPagina},
+                {"total", total}};
+}
+
+Json pagina(const QHttpServerRequest& request, const Json& items, int porPagina)
+{
+    return pagina(request, qsizetype(items.size()), [&items](qsizetype i) { return items[size_t(i)]; }, porPagina);
 }
 
 bool contains(const Json& object, const char* key, const QString& text)

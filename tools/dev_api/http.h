@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -22,8 +23,15 @@ QHttpServerResponse invalid(std::initializer_list<std::pair<const char*, QString
 QHttpServerResponse unauthenticated();
 // 404 with the message the client shows.
 QHttpServerResponse notFound(const char* message = "No encontrado.");
-// The whole list as the only page of a paginated answer.
-Json onePage(const Json& items);
+// Items to a page of a list, unless a route says otherwise.
+inline constexpr int kPorPagina = 50;
+// One page of a list as the API pages it: the page the query's "page" asks for (the first when it
+// is absent or not a positive whole number; past the last, an empty one), with the keys the client
+// reads. `item(i)` writes the i-th of the `total` items; only those of the page are written.
+Json pagina(const QHttpServerRequest& request, qsizetype total, const std::function<Json(qsizetype)>& item,
+            int porPagina = kPorPagina);
+// The same over items already written.
+Json pagina(const QHttpServerRequest& request, const Json& items, int porPagina = kPorPagina);
 QHttpServerResponse html(const QString& page, int status = 200);
 QHttpServerResponse redirect(const QByteArray& location);
 

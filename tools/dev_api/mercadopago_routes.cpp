@@ -358,7 +358,6 @@ CobrosPoint registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negoc
                      const QUrlQuery q = request.query();
                      const QString filtro = q.queryItemValue(QStringLiteral("estado"), QUrl::FullyDecoded);
                      const bool sinVenta = q.queryItemValue(QStringLiteral("sin_venta")) == QLatin1String("1");
-                     const int pagina = qMax(1, q.queryItemValue(QStringLiteral("page")).toInt());
                      constexpr int kPorPagina = 20;
                      Json todos = Json::array();
                      // Newest first.
@@ -380,16 +379,7 @@ CobrosPoint registerMercadoPagoRoutes(QHttpServer& server, DemoShop& shop, Negoc
                                               {"mp_order_id", it->intento.toStdString()},
                                               {"mp_payment_id", http::of(it->pago)}});
                      }
-                     const int total = int(todos.size());
-                     const int ultima = qMax(1, (total + kPorPagina - 1) / kPorPagina);
-                     Json data = Json::array();
-                     for (int k = (pagina - 1) * kPorPagina; k < qMin(total, pagina * kPorPagina); ++k)
-                         data.push_back(todos[k]);
-                     return http::json(Json{{"data", data},
-                                            {"current_page", pagina},
-                                            {"last_page", ultima},
-                                            {"per_page", kPorPagina},
-                                            {"total", total}});
+                     return http::json(http::pagina(request, todos, kPorPagina));
                  });
     const auto esperando = [estado](const QString& tenantId) {
         const Cuenta& c = estado->de(tenantId);

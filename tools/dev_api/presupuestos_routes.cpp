@@ -171,8 +171,7 @@ void registerPresupuestosRoutes(QHttpServer& server, Negocios& negocios)
             if (pasa)
                 data.push_back(p);
         }
-        const qint64 total = qint64(data.size());
-        return http::json(Json{{"data", data}, {"current_page", 1}, {"last_page", 1}, {"total", total}});
+        return http::json(http::pagina(request, data));
     }));
     server.route("/api/presupuestos", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) {
                      return guardarNuevo(n, body);

@@ -41,14 +41,14 @@ void aplicarProveedor(Proveedor& p, const Json& body)
     p.cambiado = QDateTime::currentDateTimeUtc();
 }
 
-Json cuentaJson(const Proveedor& p)
+Json cuentaJson(const Proveedor& p, const QHttpServerRequest& request)
 {
     Json movimientos = Json::array();
     for (auto it = p.cuenta.crbegin(); it != p.cuenta.crend(); ++it)
         movimientos.push_back({{"id", it->id.toStdString()}, {"tipo", it->tipo.toStdString()}, {"monto", it->monto},
                                {"created_at", iso(it->creado).toStdString()}, {"usuario", it->usuario},
                                {"nota", http::of(it->nota)}});
-    return Json{{"saldo", saldo(p)}, {"movimientos", http::onePage(movimientos)}};
+    return Json{{"saldo", saldo(p)}, {"movimientos", http::pagina(request, movimientos)}};
 }
 
 QHttpServerResponse crearCompra(Negocio& n, const Json& body)
@@ -151,13 +151,13 @@ QHttpServerResponse anularCompra(Negocio& n, const QString& id, const Json& body
     return http::json(r->datos);
 }
 
-Json comprasDe(const Negocio& n, const std::optional<QString>& proveedorId)
+Json comprasDe(const Negocio& n, const std::optional<QString>& proveedorId, const QHttpServerRequest& request)
 {
-    Json data = Json::array();
+    QList<const Registro*> compras;
     for (auto it = n.compras.crbegin(); it != n.compras.crend(); ++it)
         if (!proveedorId || it->datos["proveedor_id"] == proveedorId->toStdString())
-            data.push_back(it->datos);
-    return http::onePage(data);
+            compras.append(&*it);
+    return http::pagina(request, compras.size(), [&](qsizetype i) { return compras[i]->datos; });
 }
 
 } // namespace
@@ -166,11 +166,11 @@ void registerProveedoresRoutes(QHttpServer& server, Negocios& negocios)
 {
     server.route("/api/proveedores", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest& request) {
         const QString search = QUrlQuery(request.url()).queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
-        Json data = Json::array();
+        QList<const Proveedor*> encontrados;
         for (const Proveedor& p : n.proveedores)
             if (search.isEmpty() || http::contains(p.datos, "nombre", search) || http::contains(p.datos, "cuit", search))
-                data.push_back(p.datos);
-        return http::json(http::onePage(data));
+                encontrados.append(&p);
+        return http::json(http::pagina(request, encontrados.size(), [&](qsizetype i) { return encontrados[i]->datos; }));
     }));
     server.route("/api/proveedores", Method::Post, negocios.conCuerpo([](Negocio& n, const Json& body) {
         if (auto invalido = proveedorInvalido(body, true))
@@ -199,13 +199,13 @@ void registerProveedoresRoutes(QHttpServer& server, Negocios& negocios)
                      return http::json(p->datos);
                  }));
     server.route("/api/proveedores/<arg>/cuenta-corriente", Method::Get,
-                 negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {
+                 negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest& request) {
                      const Proveedor* p = n.proveedor(id);
-                     return p ? http::json(cuentaJson(*p)) : http::notFound("Proveedor no encontrado.");
+                     return p ? http::json(cuentaJson(*p, request)) : http::notFound("Proveedor no encontrado.");
                  }));
     server.route("/api/proveedores/<arg>/compras", Method::Get,
-                 negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {
-                     return n.proveedor(id) ? http::json(comprasDe(n, id)) : http::notFound("Proveedor no encontrado.");
+                 negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest& request) {
+                     return n.proveedor(id) ? http::json(comprasDe(n, id, request)) : http::notFound("Proveedor no encontrado.");
                  }));
     // A payment lowers what the shop owes; it may not take more than that.
     server.route("/api/proveedores/<arg>/pagos", Method::Post,
@@ -229,8 +229,8 @@ void registerProveedoresRoutes(QHttpServer& server, Negocios& negocios)
                      return http::json(Json{{"saldo", saldo(*p)}});
                  }));
 
-    server.route("/api/compras", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest&) {
-        return http::json(comprasDe(n, std::nullopt));
+    server.route("/api/compras", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest& request) {
+        return http::json(comprasDe(n, std::nullopt, request));
     }));
     server.route("/api/compras", Method::Post, negocios.conCuerpo(crearCompra));
     server.route("/api/compras/<arg>", Method::Get, negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {

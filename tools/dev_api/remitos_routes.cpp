@@ -127,13 +127,10 @@ QHttpServerResponse convertir(Negocio& n, const QString& id, const Json& body)
 
 void registerRemitosRoutes(QHttpServer& server, Negocios& negocios)
 {
-    server.route("/api/remitos", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest&) {
-        Json data = Json::array();
-        for (auto it = n.remitos.crbegin(); it != n.remitos.crend(); ++it)
-            data.push_back(it->datos);
-        const auto total = data.size();
-        return http::json(Json{{"data", std::move(data)}, {"current_page", 1}, {"last_page", 1}, {"per_page", 50},
-                               {"total", total}});
+    server.route("/api/remitos", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest& request) {
+        // Newest first.
+        return http::json(http::pagina(request, n.remitos.size(),
+                                       [&](qsizetype i) { return n.remitos[n.remitos.size() - 1 - i].datos; }));
     }));
     server.route("/api/remitos", Method::Post, negocios.conCuerpo(crear));
     server.route("/api/remitos/<arg>", Method::Get, negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {

@@ -11,16 +11,11 @@ void registerVentasRoutes(QHttpServer& server, Negocios& negocios)
 {
     server.route("/api/ventas", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest& request) {
                      const QString estado = request.query().queryItemValue(QStringLiteral("estado"), QUrl::FullyDecoded);
-                     Json ventas = Json::array();
+                     QList<const Registro*> ventas;
                      for (auto it = n.ventas.crbegin(); it != n.ventas.crend(); ++it)
                          if (estado.isEmpty() || it->datos.value("estado", "") == estado.toStdString())
-                             ventas.push_back(it->datos);
-                     const auto total = ventas.size();
-                     return http::json(Json{{"data", std::move(ventas)},
-                                            {"current_page", 1},
-                                            {"last_page", 1},
-                                            {"per_page", 50},
-                                            {"total", total}});
+                             ventas.append(&*it);
+                     return http::json(http::pagina(request, ventas.size(), [&](qsizetype i) { return ventas[i]->datos; }));
                  }));
     server.route("/api/ventas/<arg>", Method::Get,
                  negocios.conNegocioId([](Negocio& n, const QString& id, const QHttpServerRequest&) {

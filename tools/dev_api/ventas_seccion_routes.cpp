@@ -244,12 +244,9 @@ void registerVentasSeccionRoutes(QHttpServer& server, Negocios& negocios, const 
                              notas.push_back(nota.datos);
                      return http::json(notas);
                  }));
-    server.route("/api/notas-credito", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest&) {
-        Json data = Json::array();
-        for (auto it = n.notasCredito.crbegin(); it != n.notasCredito.crend(); ++it)
-            data.push_back(it->datos);
-        const auto total = data.size();
-        return http::json(Json{{"data", std::move(data)}, {"current_page", 1}, {"last_page", 1}, {"per_page", 50},
-                               {"total", total}});
+    server.route("/api/notas-credito", Method::Get, negocios.conNegocio([](Negocio& n, const QHttpServerRequest& request) {
+        // Newest first.
+        return http::json(http::pagina(request, n.notasCredito.size(),
+                                       [&](qsizetype i) { return n.notasCredito[n.notasCredito.size() - 1 - i].datos; }));
     }));
 }
