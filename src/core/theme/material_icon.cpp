@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 
 QFont materialIconFont(qreal pixelSize)
@@ -45,10 +46,20 @@ QPixmap materialPixmap(const QString& name, int size, const QColor& color, qreal
 
 QIcon materialIcon(const QString& name, int size, const QColor& color)
 {
+    // One icon per look, shared by every button that shows it: Qt caches an icon's scaled pixmaps
+    // under its own pixmaps' keys, so an icon drawn anew for each screen would leave new entries
+    // in the pixmap cache on every visit.
+    static QHash<QString, QIcon> iconos;
+    const QString clave = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') +
+                          QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(qApp->devicePixelRatio());
+    auto it = iconos.constFind(clave);
+    if (it != iconos.constEnd())
+        return *it;
     QIcon icon;
     icon.addPixmap(materialPixmap(name, size, color), QIcon::Normal);
     QColor disabled = color;
     disabled.setAlphaF(color.alphaF() * 0.38f);
     icon.addPixmap(materialPixmap(name, size, disabled), QIcon::Disabled);
+    iconos.insert(clave, icon);
     return icon;
 }
