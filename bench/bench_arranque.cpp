@@ -6,11 +6,13 @@
 // window. Two more programs tell apart what comes before our own start-up: the bare window linked
 // with the application's libraries (loading them), and the same showing one line of text (the
 // system's font configuration, which the bare window never reads).
-// Memory: the peak resident size (VmHWM) of the bare window once shown, and of the application
-// signed in on the stand-in API with its home screen up and the first synchronisation done. The
-// sign-in is typed into the window in this process (the same start-up function main() runs; only
-// the keychain is replaced), since the real executable cannot be signed in from outside. Aim: at
-// most 40 MiB above the bare window.
+// Memory: the peak resident size (VmHWM) of the bare window once shown (median of the same runs),
+// and of the application signed in on the stand-in API with its home screen up and the first
+// synchronisation done. The sign-in is typed into the window in this process (the same start-up
+// function main() runs; only the keychain is replaced), since the real executable cannot be signed
+// in from outside. Aim: at most 40 MiB above the bare window.
+#include "bench_support.h"
+
 #include "app/main_app.h"
 #include "app/navigator.h"
 #include "controllers/sync_controller.h"
@@ -32,19 +34,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
 constexpr int kVueltas = 7;
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // VmHWM of a process, in MiB; 0 when it cannot be read.
 double picoMiB(qint64 pid)
@@ -143,8 +137,7 @@ int main(int argc, char** argv)
     env.insert(QString::fromLatin1(Arranque::kVariablePuerto), QStringLiteral("0"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ordavio.arranque.info=true"));
 
-    std::vector<double> app, vacia, enlazada, conTexto;
-    double picoVacia = 0, picoAppSinSesion = 0;
+    Median app, vacia, enlazada, conTexto, picoVacia, picoAppSinSesion;
     for (int i = 0; i < kVueltas; ++i) {
         const Corrida v = medir(bin + QStringLiteral("/bench/ventana_vacia"), "ventana mostrada", env);
         const Corrida a = medir(bin + QStringLiteral("/ordavio"), "Ordavio iniciado.", env);
@@ -152,12 +145,12 @@ int main(int argc, char** argv)
         const Corrida t = medir(bin + QStringLiteral("/bench/ventana_enlazada_con_texto"), "ventana mostrada", env);
         if (v.ms < 0 || a.ms < 0 || e.ms < 0 || t.ms < 0)
             return 1;
-        enlazada.push_back(e.ms);
-        conTexto.push_back(t.ms);
-        vacia.push_back(v.ms);
-        app.push_back(a.ms);
-        picoVacia = std::max(picoVacia, v.picoMiB);
-        picoAppSinSesion = std::max(picoAppSinSesion, a.picoMiB);
+        enlazada.add(e.ms);
+        conTexto.add(t.ms);
+        vacia.add(v.ms);
+        app.add(a.ms);
+        picoVacia.add(v.picoMiB);
+        picoAppSinSesion.add(a.picoMiB);
     }
 
     qputenv("ORDAVIO_API_URL", api.base.toString().toUtf8());
@@ -173,18 +166,18 @@ int main(int argc, char** argv)
     }
     const double picoConSesion = picoMiB(QCoreApplication::applicationPid());
 
-    const double a = mediana(app), v = mediana(vacia);
+    const double a = app.value(), v = vacia.value();
     std::printf("start-up to the first shown window (median of %d)\n", kVueltas);
     std::printf("  %-40s %8.1f ms\n", "bare Qt Widgets window", v);
-    std::printf("  %-40s %8.1f ms\n", "bare window + the application's libraries", mediana(enlazada));
-    std::printf("  %-40s %8.1f ms\n", "  + one line of text", mediana(conTexto));
+    std::printf("  %-40s %8.1f ms\n", "bare window + the application's libraries", enlazada.value());
+    std::printf("  %-40s %8.1f ms\n", "  + one line of text", conTexto.value());
     std::printf("  %-40s %8.1f ms\n", "ordavio", a);
     std::printf("  %-40s %8.2fx   (aim: at most 2x)\n", "ratio", a / v);
     std::printf("peak memory (VmHWM)\n");
-    std::printf("  %-40s %8.1f MiB\n", "bare Qt Widgets window, shown", picoVacia);
-    std::printf("  %-40s %8.1f MiB\n", "ordavio, sign-in screen shown", picoAppSinSesion);
+    std::printf("  %-40s %8.1f MiB\n", "bare Qt Widgets window, shown", picoVacia.value());
+    std::printf("  %-40s %8.1f MiB\n", "ordavio, sign-in screen shown", picoAppSinSesion.value());
     std::printf("  %-40s %8.1f MiB\n", "ordavio, signed in and synchronised", picoConSesion);
-    std::printf("  %-40s %8.1f MiB   (aim: at most 40 MiB)\n", "above the bare window", picoConSesion - picoVacia);
+    std::printf("  %-40s %8.1f MiB   (aim: at most 40 MiB)\n", "above the bare window", picoConSesion - picoVacia.value());
     ventana.reset();
     return 0;
 }

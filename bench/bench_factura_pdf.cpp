@@ -10,17 +10,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <vector>
-
 namespace {
 
 constexpr int kVueltas = 30;
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 Json venta()
 {
@@ -78,17 +70,17 @@ int main(int argc, char** argv)
                                                         {"condicion_iva", "responsable_inscripto"}, {"domicilio", "Av. Corrientes 1234"}});
     const VentaModel v = VentaModel::fromJson(venta());
 
-    std::vector<double> a4, ticket, vacia;
+    Median a4, ticket, vacia;
     qsizetype bytesA4 = 0, bytesTicket = 0;
     for (int i = 0; i < kVueltas; ++i) {
-        vacia.push_back(seconds([&] { benchmark::DoNotOptimize(paginaVacia()); }));
-        a4.push_back(seconds([&] { bytesA4 = facturaPdf(c, emisor, v).size(); }));
-        ticket.push_back(seconds([&] { bytesTicket = facturaPdf(c, emisor, v, true).size(); }));
+        vacia.add(seconds([&] { benchmark::DoNotOptimize(paginaVacia()); }));
+        a4.add(seconds([&] { bytesA4 = facturaPdf(c, emisor, v).size(); }));
+        ticket.add(seconds([&] { bytesTicket = facturaPdf(c, emisor, v, true).size(); }));
     }
     std::printf("%-28s %10s %10s\n", "document (30 lines)", "median", "bytes");
-    std::printf("%-28s %7.2f ms %10s\n", "empty page, same fonts", mediana(vacia) * 1000, "");
-    std::printf("%-28s %7.2f ms %10lld\n", "invoice A4", mediana(a4) * 1000, qlonglong(bytesA4));
-    std::printf("%-28s %7.2f ms %10lld\n", "invoice ticket 80 mm", mediana(ticket) * 1000, qlonglong(bytesTicket));
+    std::printf("%-28s %7.2f ms %10s\n", "empty page, same fonts", vacia.value() * 1000, "");
+    std::printf("%-28s %7.2f ms %10lld\n", "invoice A4", a4.value() * 1000, qlonglong(bytesA4));
+    std::printf("%-28s %7.2f ms %10lld\n", "invoice ticket 80 mm", ticket.value() * 1000, qlonglong(bytesTicket));
     std::printf("aim: well under 50 ms per document\n");
     return 0;
 }

@@ -38,8 +38,10 @@ const std::vector<Articulo>& articulos()
     return rows;
 }
 
-Best bestLayer;
-Best bestBare;
+constexpr int kRepeticiones = 5;
+
+Median layerTimes;
+Median bareTimes;
 
 void BM_LayerInsert20k(benchmark::State& state)
 {
@@ -59,7 +61,7 @@ void BM_LayerInsert20k(benchmark::State& state)
                          .stockActual = a.stock, .version = 1, .pendienteSync = false}));
             }));
         });
-        bestLayer.record(state, t);
+        layerTimes.record(state, t);
     }
 }
 
@@ -91,17 +93,18 @@ void BM_BareInsert20k(benchmark::State& state)
                 sqlite3_bind_int64(stmt, 16, 0);
             });
         });
-        bestBare.record(state, t);
+        bareTimes.record(state, t);
     }
 }
 
-// Alternating so that neither side always runs on a warmer disk cache.
-BENCHMARK(BM_BareInsert20k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LayerInsert20k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Single runs repeated, shuffled with the other side's (runBenchmarks): neither side always runs
+// on a warmer disk cache.
+BENCHMARK(BM_BareInsert20k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticiones);
+BENCHMARK(BM_LayerInsert20k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticiones);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return runAndCompare(argc, argv, "20000 articles", "layer", bestLayer, "bare statement", bestBare);
+    return runAndCompare(argc, argv, "20000 articles", "layer", layerTimes, "bare statement", bareTimes);
 }

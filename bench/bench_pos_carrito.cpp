@@ -15,19 +15,11 @@
 
 #include <QApplication>
 
-#include <vector>
-
 namespace {
 
 constexpr int kVueltas = 15;
 constexpr int kBase = 200;
 constexpr int kAgregadas = 30;
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 ArticuloModel articulo(int n)
 {
@@ -66,12 +58,12 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         auto carrito = container.read(cartProvider);
 
-        std::vector<double> primera, conBase;
+        Median primera, conBase;
         int siguiente = 0;
         for (int v = 0; v < kVueltas; ++v) {
             carrito->vaciar();
             pantalla.repaint();
-            primera.push_back(seconds([&] {
+            primera.add(seconds([&] {
                 carrito->agregar(articulo(++siguiente));
                 pantalla.repaint();
             }));
@@ -79,13 +71,13 @@ int main(int argc, char** argv)
                 carrito->agregar(articulo(++siguiente));
             pantalla.repaint();
             for (int i = 0; i < kAgregadas; ++i)
-                conBase.push_back(seconds([&] {
+                conBase.add(seconds([&] {
                     carrito->agregar(articulo(++siguiente));
                     pantalla.repaint();
                 }));
         }
         carrito->vaciar();
-        const double a = mediana(primera) * 1000, b = mediana(conBase) * 1000;
+        const double a = primera.value() * 1000, b = conBase.value() * 1000;
         std::printf("window %dx%d (%s layout)\n", tamano.width(), tamano.height(), pantalla.compacto() ? "compact" : "wide");
         std::printf("  %-36s %7.3f ms\n", "first line, empty cart", a);
         std::printf("  %-36s %7.3f ms\n", "one more line, cart of 200", b);

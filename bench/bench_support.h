@@ -1,7 +1,8 @@
 #pragma once
 
-// What the benchmarks share: timing, the best run of each side, and a bare SQLite file with the
-// articles table and one prepared insert, to measure our layers against.
+// What the benchmarks share: timing, the median of each side's repetitions, running both sides'
+// repetitions shuffled together, and a bare SQLite file with the articles table and one prepared
+// insert, to measure our layers against.
 
 #include "core/offline/app_database.h"
 
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 template <class F>
@@ -32,8 +32,9 @@ struct Median {
     void record(benchmark::State& state, double t)
     {
         state.SetIterationTime(t);
-        values.push_back(t);
+        add(t);
     }
+    void add(double t) { values.push_back(t); }
     bool measured() const { return !values.empty(); }
     double value() const
     {
@@ -41,17 +42,6 @@ struct Median {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     }
-};
-
-// The fastest iteration of one side.
-struct Best {
-    double value = std::numeric_limits<double>::max();
-    void record(benchmark::State& state, double t)
-    {
-        state.SetIterationTime(t);
-        value = std::min(value, t);
-    }
-    bool measured() const { return value < std::numeric_limits<double>::max(); }
 };
 
 // A fresh file with `local_articulos`; `insertar` runs `bind(stmt)` per row inside one transaction.
@@ -101,16 +91,30 @@ inline void bindOptionalInt(sqlite3_stmt* stmt, int i, const std::optional<qint6
         sqlite3_bind_null(stmt, i);
 }
 
-// Runs the registered benchmarks, then prints both sides' best and their ratio.
-inline int runAndCompare(int argc, char** argv, const char* what, const char* ours, const Best& layer, const char* bare,
-                         const Best& plain)
+// Runs the registered benchmarks with every repetition of every benchmark in random order, so
+// that a side compared with another neither always runs first nor on a warmer cache or a quieter
+// machine. Register each side with Iterations(1) and the same odd number of Repetitions. A flag
+// given on the command line still wins.
+inline void runBenchmarks(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + std::min(argc, 1), interleaving);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+}
+
+// Runs the registered benchmarks, then prints both sides' medians and their ratio.
+inline int runAndCompare(int argc, char** argv, const char* what, const char* ours, const Median& layer, const char* bare,
+                         const Median& plain)
+{
+    QCoreApplication app(argc, argv);
+    runBenchmarks(argc, argv);
     if (layer.measured() && plain.measured())
-        std::printf("%s, best of 5: %s %.1f ms, %s %.1f ms, ratio %.2f\n", what, ours, layer.value * 1000, bare,
-                    plain.value * 1000, layer.value / plain.value);
+        std::printf("%s, median of %zu: %s %.1f ms, %s %.1f ms, ratio %.2f\n", what, layer.values.size(), ours,
+                    layer.value() * 1000, bare, plain.value() * 1000, layer.value() / plain.value());
     return 0;
 }

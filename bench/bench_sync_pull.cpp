@@ -39,8 +39,10 @@ const QByteArray& respuesta()
     return text;
 }
 
-Best bestEngine;
-Best bestBare;
+constexpr int kRepeticiones = 5;
+
+Median engineTimes;
+Median bareTimes;
 
 void BM_EnginePull20k(benchmark::State& state)
 {
@@ -54,7 +56,7 @@ void BM_EnginePull20k(benchmark::State& state)
             auto r = std::make_shared<const Json>(json::parse(text));
             QCoro::waitFor(sync._pullArticulos(std::shared_ptr<const Json>(r, &r->at("changes").at("articulos"))));
         });
-        bestEngine.record(state, t);
+        engineTimes.record(state, t);
     }
 }
 
@@ -95,17 +97,18 @@ void BM_BarePull20k(benchmark::State& state)
                 sqlite3_bind_int64(stmt, 16, 0);
             });
         });
-        bestBare.record(state, t);
+        bareTimes.record(state, t);
     }
 }
 
-BENCHMARK(BM_BarePull20k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EnginePull20k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Single runs repeated, shuffled with the other side's (runBenchmarks).
+BENCHMARK(BM_BarePull20k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticiones);
+BENCHMARK(BM_EnginePull20k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticiones);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return runAndCompare(argc, argv, "20000 pulled articles", "engine (parse + merge)", bestEngine,
-                         "plain parse + bare statement", bestBare);
+    return runAndCompare(argc, argv, "20000 pulled articles", "engine (parse + merge)", engineTimes,
+                         "plain parse + bare statement", bareTimes);
 }

@@ -18,8 +18,10 @@ namespace {
 
 constexpr int kOperaciones = 2000;
 
-Best bestWal;
-Best bestRollback;
+constexpr int kRepeticiones = 3;
+
+Median walTimes;
+Median rollbackTimes;
 
 // Signs in to the demo shop as its administrator.
 std::shared_ptr<ApiClient> clienteDe(const QUrl& base)
@@ -59,7 +61,7 @@ void encolar(AppDatabase& db)
     }));
 }
 
-void replay(benchmark::State& state, Best& best, bool rollbackJournal)
+void replay(benchmark::State& state, Median& times, bool rollbackJournal)
 {
     for (auto _ : state) {
         // A fresh server each time, so every iteration creates the same records.
@@ -82,22 +84,23 @@ void replay(benchmark::State& state, Best& best, bool rollbackJournal)
             state.SkipWithError("the replay left operations queued");
             return;
         }
-        best.record(state, t);
+        times.record(state, t);
     }
 }
 
 void BM_Replay2000RollbackJournal(benchmark::State& state)
 {
-    replay(state, bestRollback, true);
+    replay(state, rollbackTimes, true);
 }
 
 void BM_Replay2000(benchmark::State& state)
 {
-    replay(state, bestWal, false);
+    replay(state, walTimes, false);
 }
 
-BENCHMARK(BM_Replay2000RollbackJournal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Replay2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Single runs repeated, shuffled with the other side's (runBenchmarks).
+BENCHMARK(BM_Replay2000RollbackJournal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticiones);
+BENCHMARK(BM_Replay2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepeticiones);
 
 } // namespace
 
@@ -106,12 +109,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("ORDAVIO_BIN_DIR"))
         qputenv("ORDAVIO_BIN_DIR", ORDAVIO_BIN_DIR);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (bestRollback.measured() && bestWal.measured())
-        std::printf("%d replayed operations, best of 3: rollback journal %.0f operations/s, write-ahead log %.0f "
+    runBenchmarks(argc, argv);
+    if (rollbackTimes.measured() && walTimes.measured())
+        std::printf("%d replayed operations, median of %zu: rollback journal %.0f operations/s, write-ahead log %.0f "
                     "operations/s, ratio %.2f\n",
-                    kOperaciones, kOperaciones / bestRollback.value, kOperaciones / bestWal.value, bestRollback.value / bestWal.value);
+                    kOperaciones, walTimes.values.size(), kOperaciones / rollbackTimes.value(), kOperaciones / walTimes.value(),
+                    rollbackTimes.value() / walTimes.value());
     return 0;
 }

@@ -30,8 +30,10 @@ NuevaVenta venta()
 
 const QString kDevice = QStringLiteral("disp-1");
 
-Best bestLayer;
-Best bestBare;
+constexpr int kRepeticiones = 5;
+
+Median layerTimes;
+Median bareTimes;
 
 void BM_LayerVenta20(benchmark::State& state)
 {
@@ -50,7 +52,7 @@ void BM_LayerVenta20(benchmark::State& state)
                 }));
             }
         });
-        bestLayer.record(state, t / kVentas);
+        layerTimes.record(state, t / kVentas);
     }
 }
 
@@ -124,16 +126,17 @@ void BM_BareVenta20(benchmark::State& state)
         sqlite3_finalize(item);
         sqlite3_finalize(cola);
         sqlite3_close(c);
-        bestBare.record(state, t / kVentas);
+        bareTimes.record(state, t / kVentas);
     }
 }
 
-BENCHMARK(BM_BareVenta20)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
-BENCHMARK(BM_LayerVenta20)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+// Single runs repeated, shuffled with the other side's (runBenchmarks).
+BENCHMARK(BM_BareVenta20)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1)->Repetitions(kRepeticiones);
+BENCHMARK(BM_LayerVenta20)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1)->Repetitions(kRepeticiones);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return runAndCompare(argc, argv, "one offline sale of 20 lines", "repository", bestLayer, "bare statements", bestBare);
+    return runAndCompare(argc, argv, "one offline sale of 20 lines", "repository", layerTimes, "bare statements", bareTimes);
 }
