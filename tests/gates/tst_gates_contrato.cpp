@@ -230,12 +230,13 @@ void TestContrato::sinSesionNoConsulta()
     GatesFixture f;
     f.abrir({.tick = 5ms, .ticksPorConsulta = 1});
     QVERIFY(f.sinSesion());
-    QTest::qWait(60);
+    // The clock keeps ticking, and no tick, return to the foreground or direct call asks.
+    QTRY_VERIFY(f.contrato()->ticks() >= 3);
     GatesFixture::volverAlFrente();
     f.contrato()->_consultar();
-    QTest::qWait(20);
+    const int ticks = f.contrato()->ticks();
+    QTRY_VERIFY(f.contrato()->ticks() >= ticks + 3);
     QCOMPARE(f.server.count("GET", "/me"), 0);
-    QVERIFY(f.contrato()->ticks() >= 3);
 }
 
 void TestContrato::versionPublicadaDespuesSeVe()
