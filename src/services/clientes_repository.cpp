@@ -120,6 +120,7 @@ QCoro::Task<ClienteModel> ClientesRepository::_crearOffline(QString id, Json bod
     c.porcentajeDescuento = json::optionalInt(body, "porcentaje_descuento").value_or(0);
     c.activo = true;
     c.limiteCuentaCorriente = json::optionalInt(body, "limite_cuenta_corriente");
+    c.pendienteSync = true;
 
     const QDateTime ocurridaEn = QDateTime::currentDateTime();
     LocalClientesCompanion fila;

@@ -161,9 +161,12 @@ private slots:
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Down); // 10,5 %
         f.escribir("descripcion", u"Pan"_s);
+        QPointer<ArticuloFormScreen> form = f.form;
         f.clickGuardar();
         QTRY_COMPARE(f.server.count("POST", u"/articulos"_s), 1);
         QVERIFY(f.cuerpo("POST", u"/articulos"_s).endsWith("\"alicuota_iva\":10.5}"));
+        // The save ends here, not in the next test after this one's providers are gone.
+        QTRY_VERIFY(!form);
     }
 
     void ivaSoloParaUnResponsableInscripto_data()
@@ -221,10 +224,12 @@ private slots:
         QVERIFY(f.abrirForm());
         f.escribir("descripcion", u"Pan"_s);
         f.escribir("precio_venta", texto);
+        QPointer<ArticuloFormScreen> form = f.form;
         f.clickGuardar();
         if (centavos.isValid()) {
             QTRY_COMPARE(f.server.count("POST", u"/articulos"_s), 1);
             QCOMPARE(f.server.requestsTo("POST", u"/articulos"_s)[0].json()["precio_venta"].get<qint64>(), centavos.toLongLong());
+            QTRY_VERIFY(!form);
             return;
         }
         QTRY_COMPARE(f.campo("precio_venta")->errorText(), u"No es un importe: escribilo sin puntos, con coma para los centavos (1234,50)."_s);

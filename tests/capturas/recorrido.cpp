@@ -267,6 +267,30 @@ QString pesosParaTeclear(qint64 centavos)
     return QString::number(centavos / 100) + QLatin1Char(',') + QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
 }
 
+// What the stand-in holds after the day's steps: no sale twice, each sale the walk made exactly
+// once, and at most one register open.
+void sinDuplicados(ApiClient& lector, const QStringList& vendidas, const QString& cuando)
+{
+    QStringList ids;
+    for (int pagina = 1, ultima = 1; pagina <= ultima; ++pagina) {
+        const Json r = await(lector.get(QStringLiteral("/ventas?page=%1").arg(pagina))).data;
+        for (const Json& v : r.at("data"))
+            ids.append(json::str(v.at("id")));
+        ultima = r.value("last_page", 1);
+    }
+    if (ids.removeDuplicates() > 0)
+        falla(QStringLiteral("hay ventas repetidas en el servidor ") + cuando);
+    for (const QString& id : vendidas)
+        if (!ids.contains(id))
+            falla(QStringLiteral("falta en el servidor la venta ") + id + QLatin1Char(' ') + cuando);
+    int abiertas = 0;
+    for (const Json& c : await(lector.get(QStringLiteral("/caja/historial"))).data.at("data"))
+        abiertas += c.value("estado", std::string()) == "abierta";
+    if (abiertas > 1)
+        falla(QStringLiteral("hay más de una caja abierta ") + cuando);
+    std::printf("%lld ventas en el servidor %s, ninguna repetida\n", static_cast<long long>(ids.size()), qPrintable(cuando));
+}
+
 // The administrator's day, by clicks and typing: the register opened, a cash sale and its invoice
 // on paper, an invoiced sale and a credit note for part of it, a customer's payment, a purchase, a
 // quote sold, a delivery note, a quote on paper, a sale while the server is away and its replay,
@@ -279,6 +303,7 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
     const Json articulo = await(lector->get(QStringLiteral("/articulos/art-1"))).data;
     const QString codigo = json::str(articulo.at("codigo_barras"));
     const QString efectivo = pesosParaTeclear(articulo.at("precio_vigente").get<qint64>() * 2);
+    QStringList vendidas;
 
     auto* caja = new CajaScreen(container);
     nav->push(caja);
@@ -297,6 +322,7 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
     if (VentaResultadoDialog* r = vender(app, pos, codigo, efectivo, QStringLiteral("dialogo_pago_efectivo"))) {
         foto(r, QStringLiteral("dialogo_venta_registrada"));
         const QString ventaId = r->venta().id;
+        vendidas.append(ventaId);
         QTest::keyClick(r, Qt::Key_Escape);
         esperar([&] { return !dialogoVisible<VentaResultadoDialog>(app); }, 5000);
         // The invoice of that sale, as printed.
@@ -327,6 +353,7 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
         if (!linea || !linea->text().contains(QStringLiteral("CAE")))
             falla(QStringLiteral("la venta facturada no muestra su CAE"));
         numeroFacturada = r->venta().numero;
+        vendidas.append(r->venta().id);
         QTest::keyClick(r, Qt::Key_Escape);
         esperar([&] { return !dialogoVisible<VentaResultadoDialog>(app); }, 5000);
     }
@@ -556,6 +583,7 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
     app->activateWindow();
     (void)QTest::qWaitForWindowActive(app);
     const QString puerto = QString::number(api->base.port());
+    sinDuplicados(*lector, vendidas, QStringLiteral("antes de cortarse"));
     api.reset();
     QString ventaSinConexion;
     if (VentaResultadoDialog* r = vender(app, pos, codigo, efectivo)) {
@@ -618,6 +646,9 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
         }
     }
     nav->pop();
+    // The sale kept while the server was away arrived once, and the day's last register is closed.
+    if (!ventaSinConexion.isEmpty())
+        sinDuplicados(*lector, {ventaSinConexion}, QStringLiteral("al final del día"));
 }
 
 struct Cuenta {

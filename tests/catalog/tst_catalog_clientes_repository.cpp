@@ -144,6 +144,8 @@ private slots:
         QCOMPARE(c.condicionIva, condicion);
         QCOMPARE(c.porcentajeDescuento, descuento);
         QVERIFY(c.activo);
+        // The caller opens it as the local row it is, not as a customer the server knows.
+        QVERIFY(c.pendienteSync);
 
         const auto filas = await(f.db->select<LocalCliente>());
         QCOMPARE(filas.size(), size_t(1));

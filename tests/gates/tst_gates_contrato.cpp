@@ -3,11 +3,13 @@
 #include "core/gates/contrato_gate.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/primary_button.h"
+#include "providers/cart_providers.h"
 #include "screens/register/widgets/contrato_checkbox.h"
 #include "support/teclado.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -34,6 +36,7 @@ private slots:
     void aceptacionFallida_data();
     void aceptacionFallida();
     void cerrarSesionQuitaLaPantalla();
+    void cerrarSesionConCobroRetenidoPregunta();
     void cerrarSesionSinBorrarElAccesoAvisa();
     void sinSesionNoConsulta();
     void versionPublicadaDespuesSeVe();
@@ -211,6 +214,34 @@ void TestContrato::cerrarSesionQuitaLaPantalla()
     QCOMPARE(f.server.count("POST", "/logout"), 1);
 }
 
+void TestContrato::cerrarSesionConCobroRetenidoPregunta()
+{
+    GatesFixture f;
+    f.abrir();
+    QVERIFY(f.ingresarComo(GatesFixture::usuario(true, kVersion)));
+    QTRY_VERIFY(pantallaDe(f));
+    // A card charged at the counter for a sale not registered yet.
+    f.container.read(cartProvider)->intento().guardarReferenciaPoint(QStringLiteral("pi-1"));
+    const auto pregunta = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("posConfirmarSalida") && w->isVisible())
+                return qobject_cast<QMessageBox*>(w);
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    QTest::mouseClick(pantallaDe(f)->cerrarSesionButton(), Qt::LeftButton);
+    QTRY_VERIFY(pregunta());
+    pregunta()->findChild<QAbstractButton*>(QStringLiteral("posQuedarme"))->click();
+    QTRY_VERIFY(!pregunta());
+    QVERIFY(usuarioDe(f.controller()->state()));
+    QCOMPARE(f.server.count("POST", "/logout"), 0);
+
+    QTest::mouseClick(pantallaDe(f)->cerrarSesionButton(), Qt::LeftButton);
+    QTRY_VERIFY(pregunta());
+    pregunta()->findChild<QAbstractButton*>(QStringLiteral("posSalirIgual"))->click();
+    QTRY_VERIFY(!usuarioDe(f.controller()->state()));
+    QCOMPARE(f.server.count("POST", "/logout"), 1);
+}
+
 void TestContrato::cerrarSesionSinBorrarElAccesoAvisa()
 {
     GatesFixture f;
@@ -230,12 +261,13 @@ void TestContrato::sinSesionNoConsulta()
     GatesFixture f;
     f.abrir({.tick = 5ms, .ticksPorConsulta = 1});
     QVERIFY(f.sinSesion());
-    QTest::qWait(60);
+    // The clock keeps ticking, and no tick, return to the foreground or direct call asks.
+    QTRY_VERIFY(f.contrato()->ticks() >= 3);
     GatesFixture::volverAlFrente();
     f.contrato()->_consultar();
-    QTest::qWait(20);
+    const int ticks = f.contrato()->ticks();
+    QTRY_VERIFY(f.contrato()->ticks() >= ticks + 3);
     QCOMPARE(f.server.count("GET", "/me"), 0);
-    QVERIFY(f.contrato()->ticks() >= 3);
 }
 
 void TestContrato::versionPublicadaDespuesSeVe()

@@ -8,6 +8,7 @@
 #include "providers/auth_providers.h"
 #include "screens/login/widgets/login_widgets.h"
 #include "screens/register/widgets/contrato_checkbox.h"
+#include "screens/ventas/widgets/salida_con_cobro.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -87,8 +88,16 @@ ContratoScreen::ContratoScreen(ProviderContainer& container, QString version, QW
 
     _cerrarSesion = botonDeTexto(QStringLiteral("Cerrar sesión"), QStringLiteral("contratoCerrarSesion"), pagina);
     connect(_cerrarSesion, &QPushButton::clicked, this, [this] {
-        if (_container)
-            cerrarSesion(_container->read(authControllerProvider), QPointer<QWidget>(this));
+        if (!_container)
+            return;
+        QPointer<ContratoScreen> self(this);
+        auto salir = [self] {
+            if (self && self->_container)
+                cerrarSesion(self->_container->read(authControllerProvider), QPointer<QWidget>(self.data()));
+        };
+        // A card charged at the counter is not dropped by this way out either.
+        if (confirmarSalidaConCobro(*_container, window(), salir))
+            salir();
     });
     pagina->agregar(_cerrarSesion, 8);
 
