@@ -177,10 +177,10 @@ private slots:
         QFETCH(bool, multipart);
         QFETCH(bool, answers);
         // Stops well under the time-out, so a loaded machine's own pauses cannot add up to it.
-        constexpr int kReceiveMs = 3000;
+        constexpr int kReceiveMs = 6000;
         constexpr int kHoldMs = 350;
         constexpr qint64 kPiece = 512 * 1024;
-        const QByteArray bulk(8 * 1024 * 1024, 'x');
+        const QByteArray bulk(16 * 1024 * 1024, 'x');
         FakeApiServer server;
         server.holdBodies(kHoldMs, kPiece); // a stop at the headers and then at least every 768 KB
         server.on("POST", "/articulos/importar", answers ? FakeAnswer::json(201, Json{{"ok", true}}) : FakeAnswer::stall());
