@@ -142,9 +142,8 @@ struct Aplicacion {
     }
 };
 
-void BM_PrimeraSincronizacion(benchmark::State& state)
+void primeraSincronizacion(benchmark::State& state, const Tamano& t)
 {
-    const Tamano& t = kTamanos[state.range(0)];
     Resultado& r = resultados[t.articulos];
     DevApiProceso api;
     const QString fallo = api.iniciar({QStringLiteral("--articulos"), QString::number(t.articulos), QStringLiteral("--ventas"),
@@ -154,8 +153,10 @@ void BM_PrimeraSincronizacion(benchmark::State& state)
         return;
     }
     qputenv("ORDAVIO_API_URL", api.base.toString().toUtf8());
-    // The business's catalogue is generated on its first request.
-    auto client = api.cliente();
+    // The business's catalogue is generated on its first request, which takes a while.
+    ApiClientSettings paciente;
+    paciente.receiveTimeout = std::chrono::minutes(5);
+    auto client = api.cliente(paciente);
     DevApiProceso::ingresar(*client);
     await(client->get(QStringLiteral("/sync/pull"), {}, true));
 
@@ -218,11 +219,10 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(assets);
     qputenv("ORDAVIO_BIN_DIR", ORDAVIO_BIN_DIR);
     qputenv(Arranque::kVariablePuerto, "0");
-    for (size_t i = 0; i < std::size(kTamanos); ++i)
-        benchmark::RegisterBenchmark(QStringLiteral("BM_PrimeraSincronizacion/%1").arg(kTamanos[i].articulos).toStdString().c_str(),
-                                     BM_PrimeraSincronizacion)
-            ->Arg(int64_t(i))
-            ->Iterations(kTamanos[i].repeticiones)
+    for (const Tamano& t : kTamanos)
+        benchmark::RegisterBenchmark(QStringLiteral("BM_PrimeraSincronizacion/%1").arg(t.articulos).toStdString().c_str(),
+                                     [&t](benchmark::State& state) { primeraSincronizacion(state, t); })
+            ->Iterations(t.repeticiones)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
