@@ -20,6 +20,9 @@ QByteArray nombreDeParte(const QString& nombre)
     return nombre.toUtf8().replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
 }
 
+// The most of an answer the reply buffers before it is taken.
+constexpr qint64 kTrozo = 256 * 1024;
+
 // The pieces of a body as one.
 QByteArray unir(QList<QByteArray> trozos)
 {
@@ -207,14 +210,18 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, startReceiving);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, startReceiving);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, startReceiving);
-    // The body is taken piece by piece as it arrives: reading a large one whole at the end would
-    // copy all of it on the GUI thread at once.
+    // The body is taken piece by piece as it arrives, the reply holding at most kTrozo of it:
+    // reading a large one whole would copy all of it on the GUI thread at once.
+    reply->setReadBufferSize(kTrozo);
     QList<QByteArray> trozos;
     qsizetype tamano = 0;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &trozos, &tamano] {
-        trozos.append(reply->readAll());
-        tamano += trozos.last().size();
-    });
+    const auto tomar = [reply, &trozos, &tamano] {
+        while (reply->bytesAvailable() > 0) {
+            trozos.append(reply->read(reply->bytesAvailable()));
+            tamano += trozos.last().size();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, tomar);
     connectTimer->start(_settings.connectTimeout);
 
     co_await reply;
@@ -234,10 +241,7 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
         }
         response.statusCode = status.toInt();
         response.headers = reply->rawHeaderPairs();
-        if (reply->bytesAvailable() > 0) {
-            trozos.append(reply->readAll());
-            tamano += trozos.last().size();
-        }
+        tomar();
         esJson = reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower().contains(QLatin1String("json"));
     }
     const bool ok = response.statusCode >= 200 && response.statusCode <= 299;
