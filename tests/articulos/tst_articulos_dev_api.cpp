@@ -10,6 +10,7 @@
 #include "app/navigator.h"
 #include "app/snack_bar.h"
 #include "controllers/auth_controller.h"
+#include "core/network/api_endpoints.h"
 #include "core/network/validation_errors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_text_field.h"
@@ -136,6 +137,14 @@ private slots:
         QCOMPARE(api.campoRechazado(api.repo->actualizar(segundo.id, repetido)), u"codigo_barras"_s);
         // Its own code is no conflict.
         QCOMPARE(await(api.repo->actualizar(primero.id, repetido)).descripcion, u"Pan"_s);
+        // A code moves with its article: the old one is free again, the new one taken and found.
+        Json otroCodigo = formulario("Pan", 100);
+        otroCodigo["codigo_barras"] = "7799990000001";
+        await(api.repo->actualizar(primero.id, otroCodigo));
+        QCOMPARE(await(api.repo->actualizar(segundo.id, repetido)).codigoBarras, primero.codigoBarras);
+        QCOMPARE(api.campoRechazado(api.repo->crear(otroCodigo)), u"codigo_barras"_s);
+        const Json hallado = await(api.client->get(ApiEndpoints::articuloBuscarCodigo(u"7799990000001"_s))).data;
+        QCOMPARE(json::str(hallado.at("articulo").at("id")), primero.id);
 
         QCOMPARE(api.campoRechazado(api.repo->ajustarStock(primero.id, 0, u"Nada"_s)), u"cantidad"_s);
         QCOMPARE(api.campoRechazado(api.repo->ajustarStock(primero.id, 3, u"  "_s)), u"nota"_s);

@@ -288,6 +288,61 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FormatoError, await(client.get("/me")));
     }
 
+    // A large answer is decoded on a worker thread, a small one inline: both read the same and
+    // fail the same way.
+    void largeAnswersDecodeLikeSmallOnes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("outcome"); // "data": the JSON below; "text": the body as a string; "format": FormatoError
+        for (const bool large : {false, true}) {
+            const QByteArray padding(large ? ApiClient::kRespuestaGrande : 8, 'x');
+            const QByteArray json = "{\"padding\":\"" + padding + "\",\"items\":[1,2.5,\"tres\",null]}";
+            const QByteArray broken = json.chopped(1);
+            const char* size = large ? "large" : "small";
+            QTest::addRow("%s 200 json", size) << 200 << QByteArray("application/json") << json << "data";
+            QTest::addRow("%s 200 broken json", size) << 200 << QByteArray("application/json") << broken << "format";
+            QTest::addRow("%s 422 json", size) << 422 << QByteArray("application/json") << json << "data";
+            QTest::addRow("%s 404 broken json", size) << 404 << QByteArray("application/json") << broken << "text";
+            QTest::addRow("%s 500 html page", size) << 500 << QByteArray("text/html") << "<h1>" + padding + "</h1>" << "text";
+        }
+    }
+    void largeAnswersDecodeLikeSmallOnes()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, outcome);
+        FakeApiServer server;
+        server.on("GET", "/sync/pull", FakeAnswer::raw(status, body, contentType));
+        ApiClient client(server.clientSettings());
+        const auto settled = settle(client.get("/sync/pull"));
+        if (outcome == "format") {
+            QVERIFY(settled.failure<FormatoError>());
+            return;
+        }
+        Json read;
+        if (status == 200) {
+            if (settled.error)
+                QFAIL(qPrintable(settled.message()));
+            QCOMPARE(settled.value->bytes, body);
+            read = settled.value->data;
+        } else {
+            const auto error = settled.failure<RequestError>();
+            QVERIFY(error);
+            QCOMPARE(*error->statusCode(), status);
+            read = error->body();
+        }
+        if (outcome == "text") {
+            QVERIFY(read == Json(body.toStdString()));
+        } else {
+            QVERIFY(read["items"] == Json::parse(R"([1,2.5,"tres",null])"));
+            QVERIFY(read["items"][1].is_number_float());
+            QCOMPARE(QByteArray::fromStdString(read["padding"].get<std::string>()), body.sliced(12, body.size() - 42));
+        }
+    }
+
     void bodiesQueryAndMethodsReachTheServer()
     {
         FakeApiServer server;

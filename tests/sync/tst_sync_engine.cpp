@@ -257,32 +257,42 @@ private slots:
         QTest::addColumn<bool>("falla");
         QTest::addColumn<QString>("ultimoPull");
         QTest::addColumn<int>("articulos");
+        // Each answer twice: as it is, and padded with a member nobody reads past the size from
+        // which the client decodes on a worker thread. Both must end the same way.
+        const auto fila = [](const char* nombre, const QByteArray& respuesta, bool falla, const char* ultimoPull, int articulos) {
+            QTest::newRow(nombre) << respuesta << falla << QString::fromUtf8(ultimoPull) << articulos;
+            const QByteArray relleno = "{\"relleno\":\"" + QByteArray(ApiClient::kRespuestaGrande, 'x') + "\",";
+            QTest::addRow("%s, grande", nombre) << relleno + respuesta.sliced(1) << falla << QString::fromUtf8(ultimoPull) << articulos;
+        };
 
-        QTest::newRow("sin server_time") << QByteArray(R"({"changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2}]}})")
-                                         << true << "t0" << 0;
-        QTest::newRow("server_time no texto") << QByteArray(R"({"server_time":5,"changes":{}})") << true << "t0" << 0;
-        QTest::newRow("sin changes") << QByteArray(R"({"server_time":"t1"})") << false << "t1" << 0;
-        QTest::newRow("lista nula") << QByteArray(R"({"server_time":"t1","changes":{"articulos":null}})") << false << "t1" << 0;
-        QTest::newRow("lista que no es lista") << QByteArray(R"({"server_time":"t1","changes":{"articulos":{}}})") << true << "t0" << 0;
-        QTest::newRow("precio_venta 1500.0")
-            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":1500},{"id":"a2","descripcion":"B","precio_costo":1,"precio_venta":1500.0}]}})")
-            << true << "t0" << 0;
-        QTest::newRow("precio_venta fuera de 64 bits")
-            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":9223372036854775808}]}})")
-            << true << "t0" << 0;
-        QTest::newRow("precio_venta más allá del máximo")
-            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":1000000000000001}]}})")
-            << true << "t0" << 0;
-        QTest::newRow("precio_promocional más allá del máximo")
-            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2,"precio_promocional":-2e15}]}})")
-            << true << "t0" << 0;
-        QTest::newRow("fecha ilegible")
-            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2,"promocion_desde":"ayer"}]}})")
-            << true << "t0" << 0;
-        QTest::newRow("dos artículos")
-            << QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2},{"id":"a2","descripcion":"B","precio_costo":1,"precio_venta":2}]}})")
-            << false << "t1" << 2;
+        fila("sin server_time",
+             QByteArray(R"({"changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2}]}})"),
+             true, "t0", 0);
+        fila("server_time no texto", QByteArray(R"({"server_time":5,"changes":{}})"), true, "t0", 0);
+        fila("sin changes", QByteArray(R"({"server_time":"t1"})"), false, "t1", 0);
+        fila("lista nula", QByteArray(R"({"server_time":"t1","changes":{"articulos":null}})"), false, "t1", 0);
+        fila("lista que no es lista", QByteArray(R"({"server_time":"t1","changes":{"articulos":{}}})"), true, "t0", 0);
+        fila("precio_venta 1500.0",
+             QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":1500},{"id":"a2","descripcion":"B","precio_costo":1,"precio_venta":1500.0}]}})"),
+             true, "t0", 0);
+        fila("precio_venta fuera de 64 bits",
+             QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":9223372036854775808}]}})"),
+             true, "t0", 0);
+        fila("precio_venta más allá del máximo",
+             QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":1000000000000001}]}})"),
+             true, "t0", 0);
+        fila("precio_promocional más allá del máximo",
+             QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2,"precio_promocional":-2e15}]}})"),
+             true, "t0", 0);
+        fila("fecha ilegible",
+             QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2,"promocion_desde":"ayer"}]}})"),
+             true, "t0", 0);
+        fila("dos artículos",
+             QByteArray(R"({"server_time":"t1","changes":{"articulos":[{"id":"a1","descripcion":"A","precio_costo":1,"precio_venta":2},{"id":"a2","descripcion":"B","precio_costo":1,"precio_venta":2}]}})"),
+             false, "t1", 2);
+        fila("no es JSON", QByteArray(R"({"server_time":"t1","changes":{"articulos":[)"), true, "t0", 0);
     }
+
     void respuestasDelPull()
     {
         QFETCH(QByteArray, respuesta);

@@ -172,7 +172,7 @@ QHttpServerResponse importar(Negocio& n, const QHttpServerRequest& request)
     }
     // The stock is not imported: it moves only through sales, purchases and adjustments.
     for (const Cambio& c : cambios)
-        aplicarArticulo(*c.articulo, c.datos);
+        n.cambiarArticulo(*c.articulo, c.datos);
     return http::json(Json{{"actualizados", cambios.size()}, {"no_encontrados", noEncontrados}});
 }
 

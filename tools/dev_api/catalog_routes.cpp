@@ -30,10 +30,8 @@ std::optional<QHttpServerResponse> articuloInvalido(Negocio& n, const Json& body
         return http::invalid({{"stock_minimo", QStringLiteral("El stock debe ser un número entero.")}});
     if (presente("alicuota_iva") && !body["alicuota_iva"].is_number() && !body["alicuota_iva"].is_string())
         return http::invalid({{"alicuota_iva", QStringLiteral("Elegí una alícuota de IVA.")}});
-    if (const auto codigo = http::text(body, "codigo_barras"))
-        for (const auto& a : n.articulos)
-            if (&a != editado && http::raw(a.datos, "codigo_barras") == *codigo)
-                return http::invalid({{"codigo_barras", QStringLiteral("Ya existe un artículo con ese código de barras.")}});
+    if (const auto codigo = http::text(body, "codigo_barras"); codigo && n.articuloConCodigo(*codigo, editado))
+        return http::invalid({{"codigo_barras", QStringLiteral("Ya existe un artículo con ese código de barras.")}});
     return std::nullopt;
 }
 
@@ -65,9 +63,8 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                  }));
     server.route("/api/articulos/buscar-codigo/<arg>", Method::Get,
                  negocios.conNegocioId([](Negocio& c, const QString& codigo, const QHttpServerRequest&) {
-                     for (const auto& a : c.articulos)
-                         if (http::raw(a.datos, "codigo_barras") == codigo)
-                             return http::json(Json{{"origen", "comercio"}, {"articulo", articuloJson(a)}});
+                     if (const Articulo* a = c.articuloConCodigo(codigo))
+                         return http::json(Json{{"origen", "comercio"}, {"articulo", articuloJson(*a)}});
                      if (codigo.startsWith(QLatin1String("779")))
                          return http::json(Json{{"origen", "catalogo"},
                                                 {"sugerencia", {{"descripcion", "Producto sugerido " + codigo.toStdString()}}}});
@@ -111,7 +108,7 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                          return http::noJson();
                      if (auto invalido = articuloInvalido(c, *body, a))
                          return std::move(*invalido);
-                     aplicarArticulo(*a, *body);
+                     c.cambiarArticulo(*a, *body);
                      return http::json(articuloJson(*a));
                  }));
     server.route("/api/articulos", Method::Get, negocios.conNegocio([](Negocio& c, const QHttpServerRequest& request) {
@@ -130,10 +127,10 @@ void registerCatalogRoutes(QHttpServer& server, Negocios& negocios)
                      Articulo nuevo;
                      nuevo.datos = Json{{"id", c.nuevoId("art-").toStdString()}, {"precio_costo", 0}, {"stock_actual", 0}, {"activo", true}};
                      aplicarArticulo(nuevo, body);
-                     c.articulos.append(nuevo);
+                     Articulo& agregado = c.agregarArticulo(std::move(nuevo));
                      // The opening stock enters as its first movement.
                      if (const qint64 inicial = http::integer(body, "stock_inicial").value_or(0))
-                         moverStock(c, c.articulos.last(), inicial, QStringLiteral("stock inicial"), std::nullopt);
-                     return http::json(articuloJson(c.articulos.last()), 201);
+                         moverStock(c, agregado, inicial, QStringLiteral("stock inicial"), std::nullopt);
+                     return http::json(articuloJson(agregado), 201);
                  }));
 }

@@ -52,7 +52,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption hostilesOption(
         QStringLiteral("textos-hostiles"),
         QStringLiteral("Todos los textos libres de las respuestas (nombres, notas, mensajes) pasan a ser HTML que cargaría un archivo."));
-    parser.addOptions({portOption, listenerOption, contratoOption, sesionesOption, hostilesOption});
+    const QCommandLineOption articulosOption(
+        QStringLiteral("articulos"), QStringLiteral("Artículos generados que se suman al catálogo de cada negocio (un comercio grande)."),
+        QStringLiteral("cantidad"), QStringLiteral("0"));
+    const QCommandLineOption ventasOption(
+        QStringLiteral("ventas"), QStringLiteral("Ventas generadas de esos artículos, repartidas en el último año."),
+        QStringLiteral("cantidad"), QStringLiteral("0"));
+    parser.addOptions({portOption, listenerOption, contratoOption, sesionesOption, hostilesOption, articulosOption, ventasOption});
     parser.addOptions(GatesRoutesConfig::options());
     parser.addOptions(ArcaRoutesConfig::options());
     parser.addOptions(RealtimeRoutesConfig::options());
@@ -66,6 +72,13 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     if (!portOk || port > 65535 || !listenerOk || listenerPort == 0 || listenerPort > 65535) {
         err << "Puerto inválido.\n";
+        return 2;
+    }
+    bool articulosOk = false, ventasOk = false;
+    const int articulosExtra = parser.value(articulosOption).toInt(&articulosOk);
+    const int ventasExtra = parser.value(ventasOption).toInt(&ventasOk);
+    if (!articulosOk || !ventasOk || articulosExtra < 0 || ventasExtra < 0 || (ventasExtra > 0 && articulosExtra == 0)) {
+        err << "Cantidad inválida: --articulos y --ventas llevan un número entero no negativo, y las ventas, artículos que vender.\n";
         return 2;
     }
 
@@ -93,6 +106,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(sesionesOption))
         shop.guardarSesionesEn(parser.value(sesionesOption));
     Negocios negocios(shop);
+    negocios.conComercioGrande(articulosExtra, ventasExtra);
     QHttpServer server;
     registerAuthRoutes(server, shop, {quint16(listenerPort)});
     registerGatesRoutes(server, *gates);

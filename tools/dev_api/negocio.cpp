@@ -67,6 +67,44 @@ void moverStock(Negocio& n, Articulo& a, qint64 cantidad, const QString& motivo,
     a.cambiado = ahora;
 }
 
+Articulo& Negocio::agregarArticulo(Articulo a)
+{
+    if (const auto codigo = http::raw(a.datos, "codigo_barras"))
+        _porCodigo[*codigo].append(articulos.size());
+    articulos.append(std::move(a));
+    return articulos.last();
+}
+
+void Negocio::cambiarArticulo(Articulo& a, const Json& form)
+{
+    const qsizetype posicion = &a - articulos.constData();
+    const auto antes = http::raw(a.datos, "codigo_barras");
+    aplicarArticulo(a, form);
+    const auto despues = http::raw(a.datos, "codigo_barras");
+    if (antes == despues)
+        return;
+    if (auto it = antes ? _porCodigo.find(*antes) : _porCodigo.end(); it != _porCodigo.end()) {
+        it->removeOne(posicion);
+        if (it->isEmpty())
+            _porCodigo.erase(it);
+    }
+    if (despues) {
+        QList<qsizetype>& posiciones = _porCodigo[*despues];
+        posiciones.insert(std::lower_bound(posiciones.begin(), posiciones.end(), posicion), posicion);
+    }
+}
+
+Articulo* Negocio::articuloConCodigo(const QString& codigo, const Articulo* salvo)
+{
+    const auto it = _porCodigo.constFind(codigo);
+    if (it == _porCodigo.constEnd())
+        return nullptr;
+    for (const qsizetype posicion : *it)
+        if (&articulos[posicion] != salvo)
+            return &articulos[posicion];
+    return nullptr;
+}
+
 Registro* Negocio::cajaAbierta(const QString& deviceId)
 {
     for (auto& c : cajas)
@@ -81,8 +119,11 @@ Negocio* Negocios::de(const QHttpServerRequest& request)
     if (!session)
         return nullptr;
     auto it = _negocios.find(session->tenantId);
-    if (it == _negocios.end())
-        it = _negocios.insert(session->tenantId, Negocio::demo());
+    if (it == _negocios.end()) {
+        Negocio nuevo = Negocio::demo();
+        nuevo.agregarComercioGrande(_articulosExtra, _ventasExtra);
+        it = _negocios.insert(session->tenantId, std::move(nuevo));
+    }
     it->persona = vendedor(request);
     return &*it;
 }
@@ -173,7 +214,7 @@ Negocio Negocio::demo()
         articulo.cambiado = ahora;
         articulo.movimientos = {{c.nuevoId("mov-"), b.stock + 6, QStringLiteral("compra"), std::nullopt, ahora.addDays(-10)},
                                 {c.nuevoId("mov-"), -6, QStringLiteral("venta"), std::nullopt, ahora.addDays(-1)}};
-        c.articulos.append(articulo);
+        c.agregarArticulo(std::move(articulo));
     }
     const struct {
         const char* nombre;
@@ -244,3 +285,79 @@ Negocio Negocio::demo()
     return c;
 }
 
+void Negocio::agregarComercioGrande(int cantidadArticulos, int cantidadVentas)
+{
+    if (cantidadArticulos <= 0)
+        return;
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    static const char* const marcas[] = {"Campo Verde", "La Pradera", "Crocante", "Brillo", "Dulce Sur", "Burbuja"};
+    static const char* const rubros[] = {"Almacén", "Lácteos", "Bebidas", "Limpieza", "Kiosco", "Perfumería", "Varios"};
+    const qsizetype primero = articulos.size();
+    articulos.reserve(primero + cantidadArticulos);
+    for (int i = 1; i <= cantidadArticulos; ++i) {
+        const qint64 precio = 50000 + (i * 7919) % 900000;
+        Articulo a;
+        a.datos = Json{{"id", nuevoId("art-").toStdString()},
+                       {"descripcion", QStringLiteral("Artículo surtido %1").arg(i).toStdString()},
+                       {"codigo_barras", QStringLiteral("78%1").arg(i, 11, 10, QLatin1Char('0')).toStdString()},
+                       {"codigo_interno", QStringLiteral("GEN-%1").arg(i).toStdString()},
+                       {"marca", marcas[i % 6]},
+                       {"rubro", rubros[i % 7]},
+                       {"imagen_url", nullptr},
+                       {"precio_costo", precio * 6 / 10},
+                       {"precio_venta", precio},
+                       {"precio_promocional", nullptr},
+                       {"promocion_desde", nullptr},
+                       {"promocion_hasta", nullptr},
+                       {"stock_actual", i % 50},
+                       {"stock_minimo", 5},
+                       {"alicuota_iva", i % 7 == 0 ? "10.5" : "21"},
+                       {"activo", true}};
+        if (i % 10 == 0) {
+            a.datos["precio_promocional"] = precio * 85 / 100;
+            a.datos["promocion_desde"] = iso(ahora.addDays(-2)).toStdString();
+            a.datos["promocion_hasta"] = iso(ahora.addDays(5)).toStdString();
+        }
+        a.cambiado = ahora;
+        agregarArticulo(std::move(a));
+    }
+    // Oldest first, as sales are kept; one to three lines each.
+    static const char* const formas[] = {"efectivo", "tarjeta", "transferencia", "mercado_pago"};
+    ventas.reserve(ventas.size() + cantidadVentas);
+    for (int v = 0; v < cantidadVentas; ++v) {
+        const QString id = nuevoId("ven-");
+        const QDateTime cuando = ahora.addSecs(-qint64(365) * 24 * 3600 * (cantidadVentas - v) / cantidadVentas);
+        Json items = Json::array();
+        qint64 subtotal = 0;
+        for (int l = 0; l <= v % 3; ++l) {
+            const Articulo& a = articulos[primero + (qsizetype(v) * 31 + l * 7) % cantidadArticulos];
+            const qint64 cantidad = 1 + (v + l) % 4;
+            const qint64 precioUnitario = a.datos["precio_venta"].get<qint64>();
+            items.push_back(Json{{"id", QStringLiteral("%1-%2").arg(id).arg(l + 1).toStdString()},
+                                 {"articulo_id", a.datos["id"]},
+                                 {"articulo", {{"descripcion", a.datos["descripcion"]}, {"alicuota_iva", a.datos["alicuota_iva"]}}},
+                                 {"cantidad", cantidad},
+                                 {"precio_unitario", precioUnitario},
+                                 {"subtotal", cantidad * precioUnitario}});
+            subtotal += cantidad * precioUnitario;
+        }
+        Registro venta;
+        venta.datos = Json{{"id", id.toStdString()},
+                           {"numero", ++ultimoNumeroVenta},
+                           {"cliente_id", nullptr},
+                           {"forma_pago", formas[v % 4]},
+                           {"tipo_comprobante", "X"},
+                           {"subtotal", subtotal},
+                           {"descuento", 0},
+                           {"total", subtotal},
+                           {"estado", "completada"},
+                           {"device_id", "demo-device"},
+                           {"mp_order_id", nullptr},
+                           {"created_at", iso(cuando).toStdString()},
+                           {"vendedor", persona},
+                           {"cliente", nullptr},
+                           {"items", std::move(items)}};
+        venta.cambiado = ahora;
+        ventas.append(std::move(venta));
+    }
+}

@@ -89,9 +89,22 @@ struct Negocio {
     // The register this device has open, if any.
     Registro* cajaAbierta(const QString& deviceId);
 
+    // Articles are added and changed through these two, which keep the barcode index right.
+    Articulo& agregarArticulo(Articulo a);
+    // Copies the members of a form that the article keeps, and marks it changed.
+    void cambiarArticulo(Articulo& a, const Json& form);
+    // The first article carrying this barcode, other than `salvo`; none when no other does.
+    Articulo* articuloConCodigo(const QString& codigo, const Articulo* salvo = nullptr);
+
     static Negocio demo();
+    // Adds generated articles and sales of them spread over the last year: the size of a big shop.
+    void agregarComercioGrande(int cantidadArticulos, int cantidadVentas);
 
 private:
+    // Barcode → positions in `articulos` (which only grows) of the articles carrying it, in order:
+    // a catalogue loaded one article at a time checks each code without reading every article.
+    QHash<QString, QList<qsizetype>> _porCodigo;
+
     template <class T>
     static T* buscar(QList<T>& lista, const QString& id)
     {
@@ -106,6 +119,12 @@ private:
 class Negocios {
 public:
     explicit Negocios(DemoShop& shop) : _shop(shop) {}
+    // Every business made from now on also gets this many generated articles and sales.
+    void conComercioGrande(int cantidadArticulos, int cantidadVentas)
+    {
+        _articulosExtra = cantidadArticulos;
+        _ventasExtra = cantidadVentas;
+    }
     // The business of the request's session, or none without one.
     Negocio* de(const QHttpServerRequest& request);
 
@@ -142,6 +161,8 @@ private:
 
     DemoShop& _shop;
     QHash<QString, Negocio> _negocios;
+    int _articulosExtra = 0;
+    int _ventasExtra = 0;
 };
 
 QString iso(const QDateTime& d);
@@ -150,7 +171,8 @@ QDateTime parsearFecha(const Json& v);
 Json articuloJson(const Articulo& a, const QDateTime& instante = QDateTime::currentDateTimeUtc());
 Json movimientoStockJson(const MovimientoStock& m);
 
-// Copies the members of a form that the record keeps, and marks it changed.
+// Copies the members of a form that the record keeps, and marks it changed (an article already in
+// a business changes through Negocio::cambiarArticulo).
 void aplicarArticulo(Articulo& a, const Json& form);
 void aplicarCliente(Cliente& c, const Json& form);
 // Adds `cantidad` (negative to take out) to the stock, with its movement.

@@ -192,7 +192,7 @@ void registerSyncRoutes(QHttpServer& server, Negocios& negocios)
                          for (const Json& a : *articulos)
                              if (const auto id = a.is_object() ? http::text(a, "id") : std::nullopt)
                                  if (Articulo* existente = n.articulo(*id))
-                                     aplicarArticulo(*existente, a);
+                                     n.cambiarArticulo(*existente, a);
                      return http::json(Json{{"ok", true}, {"server_time", iso(ahora()).toStdString()}});
                  }));
 

@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/app_settings.h"
+#include "core/segundo_plano.h"
 
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
@@ -17,6 +18,39 @@ namespace {
 QByteArray nombreDeParte(const QString& nombre)
 {
     return nombre.toUtf8().replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+}
+
+// The most of an answer the reply buffers before it is taken.
+constexpr qint64 kTrozo = 256 * 1024;
+
+// The pieces of a body as one.
+QByteArray unir(QList<QByteArray> trozos)
+{
+    if (trozos.size() == 1)
+        return std::move(trozos.front());
+    qsizetype tamano = 0;
+    for (const auto& t : trozos)
+        tamano += t.size();
+    QByteArray todo;
+    todo.reserve(tamano);
+    for (const auto& t : trozos)
+        todo.append(t);
+    return todo;
+}
+
+// The body as JSON when the answer says it is, else as text. JSON that does not read fails a
+// success; an error answer keeps it as text, so that its status still reaches the caller.
+Json decodificar(const QByteArray& bytes, bool esJson, bool ok)
+{
+    if (!esJson)
+        return Json(QString::fromUtf8(bytes).toStdString());
+    try {
+        return json::parse(bytes);
+    } catch (const FormatoError&) {
+        if (ok)
+            throw;
+        return Json(bytes.toStdString());
+    }
 }
 } // namespace
 
@@ -176,45 +210,63 @@ QCoro::Task<ApiResponse> ApiClient::send(Outgoing out)
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, startReceiving);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, startReceiving);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, startReceiving);
+    // The body is taken piece by piece as it arrives, the reply holding at most kTrozo of it:
+    // reading a large one whole would copy all of it on the GUI thread at once.
+    reply->setReadBufferSize(kTrozo);
+    QList<QByteArray> trozos;
+    qsizetype tamano = 0;
+    const auto tomar = [reply, &trozos, &tamano] {
+        while (reply->bytesAvailable() > 0) {
+            trozos.append(reply->read(reply->bytesAvailable()));
+            tamano += trozos.last().size();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, tomar);
     connectTimer->start(_settings.connectTimeout);
 
     co_await reply;
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
     connectTimer->stop();
     receiveTimer->stop();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut || !status.isValid()) {
-        const QString detail = timedOut ? QStringLiteral("tiempo de espera agotado") : reply->errorString();
-        throw RequestError::noResponse(detail);
-    }
-
     ApiResponse response;
-    response.statusCode = status.toInt();
-    response.headers = reply->rawHeaderPairs();
-    response.bytes = reply->readAll();
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
-    const bool ok = response.statusCode >= 200 && response.statusCode <= 299;
-    // Raw bytes (a download, a replay whose answer is not read) are kept as they came; an error
-    // answer is read like any other, so that the server's message reaches the user.
-    if ((!out.rawBytes || !ok) && !response.bytes.isEmpty()) {
-        if (contentType.contains(QLatin1String("json"))) {
-            try {
-                response.data = json::parse(response.bytes);
-            } catch (const FormatoError&) {
-                if (ok)
-                    throw;
-                response.data = Json(response.bytes.toStdString());
-            }
-        } else {
-            response.data = Json(QString::fromUtf8(response.bytes).toStdString());
+    bool esJson = false;
+    {
+        // The reply goes before a large answer is decoded on a worker: by the time that ends, the
+        // client and its replies may be gone, so nothing after this block touches either.
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (timedOut || !status.isValid()) {
+            const QString detail = timedOut ? QStringLiteral("tiempo de espera agotado") : reply->errorString();
+            throw RequestError::noResponse(detail);
         }
+        response.statusCode = status.toInt();
+        response.headers = reply->rawHeaderPairs();
+        tomar();
+        esJson = reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower().contains(QLatin1String("json"));
     }
+    const bool ok = response.statusCode >= 200 && response.statusCode <= 299;
     // Only the token still in use: the answer to a request of an earlier session says nothing
     // about this one.
     if (response.statusCode == 401 && !tokenEnviado.isEmpty() && tokenEnviado == autorizacion(_headers)
         && _alRechazarToken)
         _alRechazarToken();
+    // Raw bytes (a download, a replay whose answer is not read) are kept as they came; an error
+    // answer is read like any other, so that the server's message reaches the user.
+    const bool decodificado = (!out.rawBytes || !ok) && tamano > 0;
+    if (tamano < kRespuestaGrande) {
+        response.bytes = unir(std::move(trozos));
+        if (decodificado)
+            response.data = decodificar(response.bytes, esJson, ok);
+    } else {
+        auto lectura = enSegundoPlano([trozos = std::move(trozos), decodificado, esJson, ok]() mutable {
+            std::pair<QByteArray, Json> cuerpo;
+            cuerpo.first = unir(std::move(trozos));
+            if (decodificado)
+                cuerpo.second = decodificar(cuerpo.first, esJson, ok);
+            return cuerpo;
+        });
+        std::tie(response.bytes, response.data) = co_await std::move(lectura);
+    }
     if (!ok)
         throw RequestError::withResponse(std::move(response));
     co_return response;

@@ -44,6 +44,10 @@ using QueryParams = QList<QPair<QString, QString>>;
 // (or a FormatoError when a 2xx answer that claims to be JSON is not).
 class ApiClient {
 public:
+    // Answers from this size on are decoded on a worker thread, so the screen keeps moving; a
+    // smaller one is decoded in less time than the trip there and back takes.
+    static constexpr qsizetype kRespuestaGrande = 64 * 1024;
+
     explicit ApiClient(ApiClientSettings settings = ApiClientSettings::defaults());
     ~ApiClient();
 

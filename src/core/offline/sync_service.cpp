@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/offline/operaciones_pendientes.h"
+#include "core/segundo_plano.h"
 #include "core/state/async_value.h"
 #include "models/lectura_json.h"
 #include "services/secure_storage_service.h"
@@ -362,8 +363,14 @@ QCoro::Task<void> SyncService::_pull()
     auto lectura = _leerUltimoPull();
     const auto since = co_await std::move(lectura);
     auto pedido = _api->pull(since);
-    ApiResponse answer = co_await std::move(pedido);
-    const auto respuesta = std::make_shared<const Json>(std::move(answer.data));
+    std::shared_ptr<const Json> respuesta;
+    {
+        ApiResponse answer = co_await std::move(pedido);
+        // A large answer (a first pull brings the whole catalogue) is freed off the GUI thread
+        // once the last list is merged or the run fails, and the heap it took handed back.
+        respuesta = answer.bytes.size() >= ApiClient::kRespuestaGrande ? liberadoEnSegundoPlano(std::move(answer.data))
+                                                                       : std::make_shared<const Json>(std::move(answer.data));
+    }
 
     if (!respuesta->is_object())
         throw FormatoError(QStringLiteral("La respuesta de sincronización no es un objeto."));
