@@ -1,19 +1,21 @@
-// The article search field of the counter without a connection, on the offscreen platform, over
-// 20,000 and 100,000 local articles: a text that matches every article is typed one key at a
-// time, each key waited on until its matches are on screen, and the longest time the event loop
-// was held up is noted per key. Prints the median over the keys of every repetition, the worst
-// key's median, and the same for the key that empties the box.
+// Searching the catalogue without a connection, on the offscreen platform, over 20,000 and
+// 100,000 local articles: the article search field of the counter, and the search box of the
+// catalogue list screen. A text that matches every article is typed one key at a time, each key
+// waited on until its matches are on screen, and the longest time the event loop was held up is
+// noted per key. Prints the median over the keys of every round, the worst key's median, and the
+// same for the key that empties the box.
 
+#include "aplicacion_offscreen.h"
 #include "bench_support.h"
 #include "sonda_de_bloqueo.h"
 
-#include "core/theme/app_theme.h"
 #include "providers/articulos_providers.h"
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
+#include "screens/articulos/articulos_list_screen.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
+#include "support/memory_protected_store.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -28,12 +31,6 @@ namespace {
 constexpr int kVueltas = 7;
 // Every article's description holds it, and so does every shorter start of it.
 const QString kTexto = QStringLiteral("producto");
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void llenar(AppDatabase& db, int articulos)
 {
@@ -52,8 +49,7 @@ void llenar(AppDatabase& db, int articulos)
 
 // Runs the event loop until `listo` holds, then a little longer so that the paint it causes is
 // counted too.
-template <class F>
-bool esperar(F&& listo)
+bool esperar(const std::function<bool()>& listo)
 {
     QElapsedTimer reloj;
     reloj.start();
@@ -69,15 +65,65 @@ bool esperar(F&& listo)
     return true;
 }
 
+// Types kTexto into `caja` key by key, kVueltas times, and prints the stalls. `mostradas` tells how
+// many matches the screen shows; `ocupada` whether a search is still on its way.
+bool medir(const char* que, int articulos, QLineEdit* caja, QListView* lista, const std::function<int()>& mostradas,
+           const std::function<bool()>& ocupada)
+{
+    // Every search's matches reach the list through a reset of its model.
+    int puestas = 0;
+    const auto conexion = QObject::connect(lista->model(), &QAbstractItemModel::modelReset, [&puestas] { ++puestas; });
+    SondaDeBloqueo sonda;
+    Median porTecla, peorPorVuelta, vaciado;
+    std::vector<Median> porPosicion(size_t(kTexto.size()));
+    for (int v = 0; v < kVueltas; ++v) {
+        double peor = 0;
+        for (qsizetype i = 0; i < kTexto.size(); ++i) {
+            const int antes = puestas;
+            sonda.empezar();
+            QTest::keyClick(caja, kTexto.at(i).toLatin1());
+            const bool listo = esperar([&] { return puestas > antes && !ocupada() && mostradas() == articulos; });
+            const double t = sonda.detener();
+            if (!listo) {
+                std::printf("%s: the search for \"%s\" never showed its %d matches\n", que, qPrintable(caja->text()), articulos);
+                return false;
+            }
+            porTecla.values.push_back(t);
+            porPosicion[size_t(i)].values.push_back(t);
+            peor = std::max(peor, t);
+        }
+        peorPorVuelta.values.push_back(peor);
+        // Select all and delete.
+        QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+        const int antes = puestas;
+        sonda.empezar();
+        QTest::keyClick(caja, Qt::Key_Backspace);
+        esperar([&] { return puestas > antes && !ocupada(); });
+        vaciado.values.push_back(sonda.detener());
+    }
+    QObject::disconnect(conexion);
+    double peorTecla = 0;
+    for (const auto& p : porPosicion)
+        peorTecla = std::max(peorTecla, p.value());
+    std::printf("%s, %d local articles, \"%s\" typed key by key, every key matching all of them (%d rounds):\n", que,
+                articulos, qPrintable(kTexto), kVueltas);
+    std::printf("  longest stall per key, median          %7.1f ms\n", porTecla.value() * 1000);
+    std::printf("  longest stall of the worst key, median %7.1f ms\n", peorTecla * 1000);
+    std::printf("  worst key of each round, median        %7.1f ms\n", peorPorVuelta.value() * 1000);
+    std::printf("  the key that empties the box, median   %7.1f ms\n", vaciado.value() * 1000);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(assets);
-    AppTheme::light().apply(app);
+    AplicacionOffscreen app(argc, argv);
+    // The offscreen platform's notes on what it cannot do for a window; nothing to do with what is measured.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (!m.startsWith(QLatin1String("This plugin does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(m));
+    });
 
     // Nothing listens on this port: every search is refused and answered from the local copy.
     QTcpServer cerrado;
@@ -93,59 +139,35 @@ int main(int argc, char** argv)
         ProviderContainer container;
         container.overrideWithValue(apiClientProvider, std::make_shared<ApiClient>(ajustes));
         container.overrideWithValue(appDatabaseProvider, db);
+        container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(std::make_shared<MemoryProtectedStore>()));
 
-        QWidget ventana;
-        auto* columna = new QVBoxLayout(&ventana);
-        auto* campo = new ArticuloSearchField(container, {[](const ArticuloModel&) {}});
-        columna->addWidget(campo);
-        columna->addStretch();
-        ventana.resize(1280, 800);
-        ventana.show();
-        // A short pause: the work per key is the same as after the real one, the bench just waits less.
-        campo->setDebounce(std::chrono::milliseconds(5));
-        auto* lista = campo->findChild<QListView*>(QStringLiteral("articuloSearchResults"));
-        // Every search's matches end up in the list through a reset of its model.
-        int puestas = 0;
-        QObject::connect(lista->model(), &QAbstractItemModel::modelReset, [&puestas] { ++puestas; });
-
-        SondaDeBloqueo sonda;
-        std::vector<double> porTecla, peorPorVuelta, vaciado;
-        std::vector<std::vector<double>> porPosicion(size_t(kTexto.size()));
-        for (int v = 0; v < kVueltas; ++v) {
-            double peor = 0;
-            for (qsizetype i = 0; i < kTexto.size(); ++i) {
-                const int antes = puestas;
-                sonda.empezar();
-                QTest::keyClick(campo->input(), kTexto.at(i).toLatin1());
-                const bool listo = esperar([&] {
-                    return puestas > antes && !campo->ocupado() && campo->resultados().size() == articulos;
-                });
-                const double t = sonda.detener();
-                if (!listo) {
-                    std::printf("the search for \"%s\" never showed its %d matches\n", qPrintable(campo->input()->text()), articulos);
-                    return 1;
-                }
-                porTecla.push_back(t);
-                porPosicion[size_t(i)].push_back(t);
-                peor = std::max(peor, t);
-            }
-            peorPorVuelta.push_back(peor);
-            // Select all and delete: the box is blank, the matches go away at once.
-            QTest::keyClick(campo->input(), Qt::Key_A, Qt::ControlModifier);
-            sonda.empezar();
-            QTest::keyClick(campo->input(), Qt::Key_Backspace);
-            esperar([&] { return campo->resultados().isEmpty(); });
-            vaciado.push_back(sonda.detener());
+        {
+            QWidget ventana;
+            auto* columna = new QVBoxLayout(&ventana);
+            auto* campo = new ArticuloSearchField(container, {[](const ArticuloModel&) {}});
+            columna->addWidget(campo);
+            columna->addStretch();
+            ventana.resize(1280, 800);
+            ventana.show();
+            // A short pause: the work per key is the same as after the real one, the bench just waits less.
+            campo->setDebounce(std::chrono::milliseconds(5));
+            if (!medir("search field", articulos, campo->input(),
+                       campo->findChild<QListView*>(QStringLiteral("articuloSearchResults")),
+                       [campo] { return int(campo->resultados().size()); }, [campo] { return campo->ocupado(); }))
+                return 1;
         }
-        double peorTecla = 0;
-        for (const auto& p : porPosicion)
-            peorTecla = std::max(peorTecla, mediana(p));
-        std::printf("%6d local articles, \"%s\" typed key by key, every key matching all of them (%d rounds):\n", articulos,
-                    qPrintable(kTexto), kVueltas);
-        std::printf("  longest stall per key, median          %7.1f ms\n", mediana(porTecla) * 1000);
-        std::printf("  longest stall of the worst key, median %7.1f ms\n", peorTecla * 1000);
-        std::printf("  worst key of each round, median        %7.1f ms\n", mediana(peorPorVuelta) * 1000);
-        std::printf("  the key that empties the box, median   %7.1f ms\n", mediana(vaciado) * 1000);
+        {
+            ArticulosListScreen pantalla(container);
+            pantalla.resize(1280, 800);
+            pantalla.show();
+            auto* lista = pantalla.findChild<QListView*>(QStringLiteral("articulosLista"));
+            const auto cargando = [&container] { return container.read(articulosListProvider)->state().isLoading; };
+            if (!esperar([&] { return !cargando(); }))
+                return 1;
+            if (!medir("catalogue list", articulos, pantalla.findChild<QLineEdit*>(QStringLiteral("articulosBuscar")), lista,
+                       [lista] { return lista->model()->rowCount(); }, cargando))
+                return 1;
+        }
     }
     std::printf("aim: no stall over 50 ms per key\n");
     return 0;
