@@ -30,39 +30,47 @@ QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::listar(std::o
 QCoro::Task<PaginatedResponse<ArticuloModel>> ArticulosRepository::_listarOffline(std::optional<QString> search)
 {
     const QString texto = search ? search->trimmed() : QString();
-    auto filas = texto.isEmpty()
-                     ? _db->select<LocalArticulo>()
-                     : _db->select<LocalArticulo>(
-                           QStringLiteral("descripcion LIKE ?1 ESCAPE '\\' OR codigo_barras LIKE ?1 ESCAPE '\\' "
-                                          "OR codigo_interno LIKE ?1 ESCAPE '\\'"),
-                           {patronLike(texto)});
-    const std::vector<LocalArticulo> rows = co_await std::move(filas);
-    const QDateTime ahora = QDateTime::currentDateTime();
-    PaginatedResponse<ArticuloModel> page;
-    for (const auto& row : rows)
-        page.data.append(articuloModelFromLocal(row, ahora));
-    page.currentPage = 1;
-    page.lastPage = 1;
-    co_return page;
+    const QString where = texto.isEmpty() ? QString()
+                                          : QStringLiteral("descripcion LIKE ?1 ESCAPE '\\' OR codigo_barras LIKE ?1 "
+                                                           "ESCAPE '\\' OR codigo_interno LIKE ?1 ESCAPE '\\'");
+    const SqlParams params = texto.isEmpty() ? SqlParams() : SqlParams{patronLike(texto)};
+    // Read and converted on the worker: a whole catalogue can match, and the UI thread only
+    // receives the finished page.
+    auto lectura = _db->run([where, params](Tx& tx) {
+        const QDateTime ahora = QDateTime::currentDateTime();
+        PaginatedResponse<ArticuloModel> page;
+        // Room for every article up front: a match of the whole catalogue then fills one block
+        // instead of growing it, which moves every article into fresh memory each time. A small
+        // result gives the room back.
+        page.data.reserve(qsizetype(tx.count<LocalArticulo>()));
+        tx.forEach<LocalArticulo>(
+            [&](LocalArticulo&& row) { page.data.append(articuloModelFromLocal(std::move(row), ahora)); }, where, params);
+        if (page.data.size() < page.data.capacity() / 2)
+            page.data.squeeze();
+        page.currentPage = 1;
+        page.lastPage = 1;
+        return page;
+    });
+    co_return co_await std::move(lectura);
 }
 
-ArticuloModel ArticulosRepository::articuloModelFromLocal(const LocalArticulo& row, const QDateTime& ahora)
+ArticuloModel ArticulosRepository::articuloModelFromLocal(LocalArticulo row, const QDateTime& ahora)
 {
     const bool vigente = row.precioPromocional && (!row.promocionDesde || ahora >= *row.promocionDesde) &&
                          (!row.promocionHasta || ahora <= *row.promocionHasta);
     ArticuloModel a;
-    a.id = row.id;
-    a.descripcion = row.descripcion;
-    a.codigoBarras = row.codigoBarras;
-    a.codigoInterno = row.codigoInterno;
-    a.marca = row.marca;
-    a.rubro = row.rubro;
-    a.imagenUrl = row.imagenUrl;
+    a.id = std::move(row.id);
+    a.descripcion = std::move(row.descripcion);
+    a.codigoBarras = std::move(row.codigoBarras);
+    a.codigoInterno = std::move(row.codigoInterno);
+    a.marca = std::move(row.marca);
+    a.rubro = std::move(row.rubro);
+    a.imagenUrl = std::move(row.imagenUrl);
     a.precioCosto = row.precioCosto;
     a.precioVenta = row.precioVenta;
     a.precioPromocional = row.precioPromocional;
-    a.promocionDesde = row.promocionDesde;
-    a.promocionHasta = row.promocionHasta;
+    a.promocionDesde = std::move(row.promocionDesde);
+    a.promocionHasta = std::move(row.promocionHasta);
     a.stockActual = row.stockActual;
     a.alicuotaIva = 21.0;
     a.promocionVigente = vigente;

@@ -43,7 +43,7 @@ public:
     // A local row as an article, with its promotion judged at `ahora` (both ends inclusive).
     // The row's active flag, version and pending flag are left out; the internal code is kept
     // for the exact match of the search field.
-    static ArticuloModel articuloModelFromLocal(const LocalArticulo& row, const QDateTime& ahora);
+    static ArticuloModel articuloModelFromLocal(LocalArticulo row, const QDateTime& ahora);
 
 private:
     QCoro::Task<PaginatedResponse<ArticuloModel>> _listarOffline(std::optional<QString> search);

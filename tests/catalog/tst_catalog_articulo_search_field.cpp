@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -230,6 +231,50 @@ private slots:
         QTest::keyClick(c.campo->input(), Qt::Key_Return);
         QTRY_COMPARE(c.elegidos.size(), 1);
         QCOMPARE(c.elegidos[0].id, u"l1"_s);
+    }
+
+    // Without a connection a whole catalogue can match: the list holds every match, scrolls inside
+    // its box, and after a narrower search holds exactly the new matches.
+    void sinConexionMuestraCadaCoincidencia()
+    {
+        Campo c;
+        c.f.server.on("GET", u"/articulos"_s, FakeAnswer::closeConnection());
+        await(c.f.db->transaction([](Tx& tx) {
+            for (int i = 0; i < 300; ++i)
+                tx.insert(LocalArticulosCompanion::insert(u"a%1"_s.arg(i), u"Artículo %1"_s.arg(i), 100, 1000 + i));
+        }));
+        c.campo->setDebounce(std::chrono::milliseconds(10));
+        const auto filasDeLaRespuesta = [&c] {
+            const auto* modelo = c.lista()->model();
+            const auto& resultados = c.campo->resultados();
+            if (modelo->rowCount() != resultados.size())
+                return false;
+            for (int i = 0; i < modelo->rowCount(); ++i) {
+                const QModelIndex fila = modelo->index(i, 0);
+                if (fila.data(Qt::DisplayRole).toString() != resultados[i].descripcion ||
+                    fila.data(Qt::UserRole + 1).toString() != ArticuloSearchField::lineaPrecio(resultados[i]))
+                    return false;
+            }
+            return true;
+        };
+        QTest::keyClicks(c.campo->input(), u"culo"_s);
+        QTRY_COMPARE(c.campo->resultados().size(), 300);
+        QVERIFY(filasDeLaRespuesta());
+        QVERIFY(c.lista()->isVisible());
+        QVERIFY(c.lista()->height() <= 240);
+        QVERIFY(c.lista()->verticalScrollBar()->maximum() > 0);
+
+        // "Artículo 1", "Artículo 10" to "19" and "100" to "199".
+        QTest::keyClicks(c.campo->input(), u" 1"_s);
+        QTRY_COMPARE(c.campo->resultados().size(), 111);
+        QVERIFY(filasDeLaRespuesta());
+        // The last row picks the last match of the new answer.
+        const QString ultimo = c.campo->resultados().last().id;
+        c.lista()->setCurrentIndex(c.lista()->model()->index(110, 0));
+        QTest::keyClick(c.lista(), Qt::Key_Return);
+        QCOMPARE(c.elegidos.size(), 1);
+        QCOMPARE(c.elegidos[0].id, ultimo);
+        QCOMPARE(c.lista()->model()->rowCount(), 0);
     }
 
     void focoTrasElegir()

@@ -110,6 +110,43 @@ private slots:
         }
     }
 
+    // Every field of the local row reaches the article, the texts moved rather than copied.
+    void listarSinRespuestaLlevaCadaCampo()
+    {
+        CatalogFixture f;
+        const QDateTime desde = QDateTime::currentDateTime().addDays(-1);
+        const QDateTime hasta = QDateTime::currentDateTime().addDays(1);
+        f.articuloLocal(LocalArticulosCompanion::insert(
+            u"l1"_s, u"Yerba suave"_s, 800, 1250,
+            {.codigoBarras = u"7790001"_s, .codigoInterno = u"INT-1"_s, .marca = u"Playadito"_s, .rubro = u"Almacén"_s,
+             .imagenUrl = u"http://img/1.png"_s, .precioPromocional = 999, .promocionDesde = desde,
+             .promocionHasta = hasta, .activo = true, .stockActual = 7, .version = 3, .pendienteSync = true}));
+        f.articuloLocal(fila("l2", "Yerba sin datos"));
+        f.server.on("GET", u"/articulos"_s, FakeAnswer::closeConnection());
+        const auto page = await(f.articulos.listar(u"yerba"_s));
+        QCOMPARE(ids(page), (QStringList{u"l1"_s, u"l2"_s}));
+        const ArticuloModel& a = page.data[0];
+        QCOMPARE(a.descripcion, u"Yerba suave"_s);
+        QCOMPARE(a.codigoBarras, u"7790001"_s);
+        QCOMPARE(a.codigoInterno, u"INT-1"_s);
+        QCOMPARE(a.marca, u"Playadito"_s);
+        QCOMPARE(a.rubro, u"Almacén"_s);
+        QCOMPARE(a.imagenUrl, u"http://img/1.png"_s);
+        QCOMPARE(a.precioCosto, 800);
+        QCOMPARE(a.precioVenta, 1250);
+        QCOMPARE(a.precioPromocional, 999);
+        QCOMPARE(a.promocionDesde, QDateTime::fromSecsSinceEpoch(desde.toSecsSinceEpoch()));
+        QCOMPARE(a.promocionHasta, QDateTime::fromSecsSinceEpoch(hasta.toSecsSinceEpoch()));
+        QVERIFY(a.promocionVigente);
+        QCOMPARE(a.precioVigente, 999);
+        QCOMPARE(a.stockActual, 7);
+        const ArticuloModel& b = page.data[1];
+        QVERIFY(!b.codigoBarras && !b.codigoInterno && !b.marca && !b.rubro && !b.imagenUrl);
+        QVERIFY(!b.precioPromocional && !b.promocionDesde && !b.promocionHasta && !b.stockActual);
+        QVERIFY(!b.promocionVigente);
+        QCOMPARE(b.precioVigente, 1500);
+    }
+
     void promocionLocal_data()
     {
         QTest::addColumn<QVariant>("desde");

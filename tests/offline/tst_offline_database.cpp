@@ -375,6 +375,48 @@ private slots:
         QCOMPARE(m.ocurridaEn.timeSpec(), Qt::LocalTime);
     }
 
+    // A select reads each value by what SQLite stored, which the column's type does not always decide.
+    void selectReadsWhatWasStored_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<qint64>("descuento");
+        QTest::addColumn<QString>("telefono");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("own kinds") << QStringLiteral("porcentaje_descuento = 15, telefono = '555'") << qint64(15)
+                                   << QStringLiteral("555") << QString();
+        QTest::newRow("real in an integer column") << QStringLiteral("porcentaje_descuento = 2.7") << qint64(2)
+                                                   << QString() << QString();
+        QTest::newRow("number in a text column") << QStringLiteral("telefono = 4321") << qint64(0)
+                                                 << QStringLiteral("4321") << QString();
+        QTest::newRow("blob in a text column") << QStringLiteral("telefono = X'353535'") << qint64(0)
+                                               << QStringLiteral("555") << QString();
+        QTest::newRow("text in an integer column") << QStringLiteral("porcentaje_descuento = 'diez'") << qint64(0)
+                                                   << QString() << QStringLiteral("diez");
+    }
+    void selectReadsWhatWasStored()
+    {
+        QFETCH(QString, set);
+        QFETCH(qint64, descuento);
+        QFETCH(QString, telefono);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        AppDatabase db(dir.path());
+        await(db.insert(LocalClientesCompanion::insert("k1", "Ana")));
+        await(db.run([set](Tx& tx) { return tx.execute(QStringLiteral("UPDATE local_clientes SET ") + set); }));
+        const auto leido = settle(db.select<LocalCliente>());
+        if (!failure.isEmpty()) {
+            QVERIFY(leido.error);
+            QVERIFY2(leido.message().contains(failure), qPrintable(leido.message()));
+            return;
+        }
+        QVERIFY(leido.value.has_value());
+        const auto& filas = *leido.value;
+        QCOMPARE(filas.size(), size_t(1));
+        QCOMPARE(filas[0].nombre, QStringLiteral("Ana"));
+        QCOMPARE(filas[0].porcentajeDescuento, descuento);
+        QCOMPARE(filas[0].telefono.value_or(QString()), telefono);
+    }
+
     void transactionCommitsAllOrNothing()
     {
         QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "core/theme/material_icon.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/company_title.h"
+#include "core/widgets/lista_de_filas.h"
 #include "core/widgets/lottie_animation.h"
 #include "core/widgets/ordavio_brand.h"
 #include "core/widgets/primary_button.h"
@@ -312,6 +313,35 @@ private slots:
         // One glyph: the ligature resolved, no spelled-out name.
         const QFontMetricsF fm(materialIconFont(24));
         QVERIFY(fm.horizontalAdvance(materialIconLigature(name)) <= 24.5);
+    }
+
+    // New rows show at once; the old ones are let go, a long list of them on a pool thread.
+    void rowsModelLetsTheOldRowsGo_data()
+    {
+        QTest::addColumn<int>("filas");
+        QTest::newRow("short list") << 10;
+        QTest::newRow("long list") << 6000;
+    }
+    void rowsModelLetsTheOldRowsGo()
+    {
+        QFETCH(int, filas);
+        struct Fila {
+            std::shared_ptr<int> testigo;
+            int n;
+        };
+        const auto testigo = std::make_shared<int>(0);
+        ModeloDeFilas<Fila> modelo([](const Fila& f) { return QString::number(f.n); }, nullptr);
+        QList<Fila> viejas;
+        for (int i = 0; i < filas; ++i)
+            viejas.append({testigo, i});
+        modelo.poner(std::move(viejas));
+        QCOMPARE(testigo.use_count(), long(filas) + 1);
+        QSignalSpy reinicios(&modelo, &QAbstractItemModel::modelReset);
+        modelo.poner({Fila{nullptr, 7}});
+        QCOMPARE(reinicios.count(), 1);
+        QCOMPARE(modelo.rowCount(), 1);
+        QCOMPARE(modelo.index(0, 0).data().toString(), QStringLiteral("7"));
+        QTRY_COMPARE(testigo.use_count(), 1L);
     }
 };
 

@@ -38,15 +38,20 @@ public:
     template <RowClass Row>
     std::vector<Row> select(const QString& where = {}, const SqlParams& params = {}, const QString& orderBy = {})
     {
-        const auto rows = _c.query(selectSql(descriptorOf<Row>(), QStringLiteral("*"), where, orderBy), params);
         std::vector<Row> out;
-        out.reserve(rows.size());
-        if (rows.empty())
-            return out;
-        const auto positions = columnPositions<Row>(rows.front().names());
-        for (const auto& r : rows)
-            out.push_back(readRow<Row>(r, positions));
+        forEach<Row>([&out](Row&& row) { out.push_back(std::move(row)); }, where, params, orderBy);
         return out;
+    }
+    // The same without collecting: each row is read straight from the statement and handed to
+    // `fn` (taking a Row&&), so a large result can be turned into something else as it is read.
+    template <RowClass Row, class F>
+    void forEach(F&& fn, const QString& where = {}, const SqlParams& params = {}, const QString& orderBy = {})
+    {
+        std::vector<qsizetype> positions;
+        _c.forEachRow(
+            selectSql(descriptorOf<Row>(), QStringLiteral("*"), where, orderBy), params,
+            [&](const QStringList& names) { positions = columnPositions<Row>(names); },
+            [&](sqlite3_stmt* stmt) { fn(readRow<Row>(stmt, positions)); });
     }
     // The one matching row, or none; more than one is an error.
     template <RowClass Row>
@@ -209,17 +214,16 @@ private:
         bool transactional;
     };
 
+    // The result stays here and is moved out to the caller: a future's result would be copied.
     template <class R>
     struct JobState {
-        QPromise<R> promise;
+        QPromise<void> promise;
         std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> result{};
 
         void complete(std::exception_ptr error)
         {
             if (error)
                 promise.setException(error);
-            else if constexpr (!std::is_void_v<R>)
-                promise.addResult(std::move(*result));
             promise.finish();
         }
     };
@@ -229,7 +233,7 @@ private:
     {
         using R = std::invoke_result_t<F&, Tx&>;
         auto state = std::make_shared<JobState<R>>();
-        QFuture<R> future = state->promise.future();
+        QFuture<void> future = state->promise.future();
         state->promise.start();
         post({[state, fn = std::move(fn)](Tx& tx) mutable {
                   if constexpr (std::is_void_v<R>)
@@ -238,7 +242,9 @@ private:
                       state->result.emplace(fn(tx));
               },
               [state](std::exception_ptr error) { state->complete(error); }, transactional});
-        co_return co_await future;
+        co_await future; // rethrows the job's failure
+        if constexpr (!std::is_void_v<R>)
+            co_return std::move(*state->result);
     }
 
     void post(Job job);

@@ -21,7 +21,9 @@ void bindAll(sqlite3_stmt* stmt, const SqlParams& params)
         SqlConnection::bind(stmt, int(i) + 1, params[i]);
 }
 
-SqlValue columnValue(sqlite3_stmt* stmt, int i)
+} // namespace
+
+SqlValue SqlConnection::column(sqlite3_stmt* stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
@@ -37,7 +39,17 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i)
     }
     }
 }
-} // namespace
+
+SqlColumn SqlColumn::at(sqlite3_stmt* stmt, int index)
+{
+    const int type = sqlite3_column_type(stmt, index);
+    return {stmt, index, type, type == SQLITE_NULL};
+}
+
+SqlValue SqlColumn::value() const
+{
+    return SqlConnection::column(stmt, index);
+}
 
 SqlValue::SqlValue(const QDateTime& v)
 {
@@ -97,8 +109,10 @@ const SqlValue* SqlRow::find(QLatin1StringView name) const
 
 SqlConnection::SqlConnection(const QString& path)
 {
+    // A connection is only ever used by the thread that opened it: SQLite need not lock around
+    // every call (reading a large result calls it several times per column).
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(_db);
@@ -187,25 +201,38 @@ int SqlConnection::run(const QString& sql, const SqlParams& params)
 
 std::vector<SqlRow> SqlConnection::query(const QString& sql, const SqlParams& params)
 {
+    std::shared_ptr<const QStringList> names;
+    std::vector<SqlRow> rows;
+    forEachRow(
+        sql, params, [&](const QStringList& columns) { names = std::make_shared<const QStringList>(columns); },
+        [&](sqlite3_stmt* stmt) {
+            std::vector<SqlValue> values;
+            values.reserve(size_t(names->size()));
+            for (int i = 0; i < int(names->size()); ++i)
+                values.push_back(column(stmt, i));
+            rows.emplace_back(names, std::move(values));
+        });
+    return rows;
+}
+
+void SqlConnection::forEachRow(const QString& sql, const SqlParams& params,
+                               const std::function<void(const QStringList&)>& start,
+                               const std::function<void(sqlite3_stmt*)>& row)
+{
     sqlite3_stmt* stmt = prepared(sql);
     ResetOnExit reset{stmt};
     bindAll(stmt, params);
     const int n = sqlite3_column_count(stmt);
-    auto names = std::make_shared<QStringList>();
+    QStringList names;
+    names.reserve(n);
     for (int i = 0; i < n; ++i)
-        names->append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
-    std::vector<SqlRow> rows;
+        names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+    start(names);
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::vector<SqlValue> values;
-        values.reserve(size_t(n));
-        for (int i = 0; i < n; ++i)
-            values.push_back(columnValue(stmt, i));
-        rows.emplace_back(names, std::move(values));
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        row(stmt);
     if (rc != SQLITE_DONE)
         fail();
-    return rows;
 }
 
 qint64 SqlConnection::lastInsertRowId() const

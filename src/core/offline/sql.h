@@ -77,6 +77,19 @@ private:
     std::vector<SqlValue> _values;
 };
 
+// Column `index` of the row a statement stands on, with its SQLite storage class: read straight
+// into a field of the same kind, without an SqlValue in between.
+struct SqlColumn {
+    sqlite3_stmt* stmt;
+    int index;
+    int type;
+    bool null;
+
+    static SqlColumn at(sqlite3_stmt* stmt, int index);
+    bool isNull() const { return null; }
+    SqlValue value() const;
+};
+
 // A failure reported by SQLite, with its own message.
 class SqlError : public std::runtime_error {
 public:
@@ -101,6 +114,12 @@ public:
     // Runs one statement to its end; returns the number of rows it changed.
     int run(const QString& sql, const SqlParams& params = {});
     std::vector<SqlRow> query(const QString& sql, const SqlParams& params = {});
+    // Runs a query without collecting it: `start` gets the result's column names, then `row` is
+    // called while the statement stands on each result row (read it with column()).
+    void forEachRow(const QString& sql, const SqlParams& params, const std::function<void(const QStringList&)>& start,
+                    const std::function<void(sqlite3_stmt*)>& row);
+    // The value of column `i` of the row the statement stands on.
+    static SqlValue column(sqlite3_stmt* stmt, int i);
     qint64 lastInsertRowId() const;
 
     // The prepared statement of `sql`, ready to bind (reset, no bindings).

@@ -2,6 +2,8 @@
 
 #include <QHashFunctions>
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 QString ColumnDef::constraint() const
@@ -108,6 +110,14 @@ void read(const SqlValue& v, QString& out)
     out = v.toString();
 }
 
+void read(SqlValue&& v, QString& out)
+{
+    if (auto* s = std::get_if<QString>(&v.data))
+        out = std::move(*s);
+    else
+        out = v.toString();
+}
+
 void read(const SqlValue& v, qint64& out)
 {
     if (const auto* i = std::get_if<qint64>(&v.data)) {
@@ -122,18 +132,20 @@ void read(const SqlValue& v, qint64& out)
     }
 }
 
-void read(const SqlValue& v, bool& out)
+void read(const SqlColumn& c, QString& out)
 {
-    qint64 i = 0;
-    read(v, i);
-    out = i != 0;
+    if (c.type != SQLITE_TEXT)
+        return read(c.value(), out);
+    // The file holds UTF-8: Qt's decoder is faster than SQLite's conversion to UTF-16.
+    out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(c.stmt, c.index)),
+                            sqlite3_column_bytes(c.stmt, c.index));
 }
 
-void read(const SqlValue& v, QDateTime& out)
+void read(const SqlColumn& c, qint64& out)
 {
-    qint64 seconds = 0;
-    read(v, seconds);
-    out = QDateTime::fromSecsSinceEpoch(seconds);
+    if (c.type != SQLITE_INTEGER)
+        return read(c.value(), out);
+    out = sqlite3_column_int64(c.stmt, c.index);
 }
 
 void failNull(const QString& table, const char* column)

@@ -169,9 +169,26 @@ struct Nullable<std::optional<T>> {
 
 // Conversions of a non-null SQL value into a field; throw on a text that is no integer.
 void read(const SqlValue& v, QString& out);
+void read(SqlValue&& v, QString& out);
 void read(const SqlValue& v, qint64& out);
-void read(const SqlValue& v, bool& out);
-void read(const SqlValue& v, QDateTime& out);
+// Straight from a statement when the column holds the field's own kind, else as an SqlValue.
+void read(const SqlColumn& c, QString& out);
+void read(const SqlColumn& c, qint64& out);
+// Booleans and date-times are stored as integers.
+template <class Source>
+void read(const Source& v, bool& out)
+{
+    qint64 i = 0;
+    read(v, i);
+    out = i != 0;
+}
+template <class Source>
+void read(const Source& v, QDateTime& out)
+{
+    qint64 seconds = 0;
+    read(v, seconds);
+    out = QDateTime::fromSecsSinceEpoch(seconds);
+}
 [[noreturn]] void failNull(const QString& table, const char* column);
 
 QString text(const QString& v);
@@ -246,31 +263,51 @@ std::vector<qsizetype> columnPositions(const QStringList& names, const QString& 
     return positions;
 }
 
+namespace rows {
+// Fills a Row from the values at `positions`; `valueAt(position)` gives the value there, a
+// reference or a temporary (whose text is then moved into the field).
+template <RowClass Row, class ValueAt>
+Row readWith(const std::vector<qsizetype>& positions, ValueAt&& valueAt)
+{
+    Row row{};
+    size_t index = 0;
+    forEachColumn<Row>([&](const auto& c) {
+        using T = std::remove_cvref_t<decltype(row.*(c.row))>;
+        const qsizetype at = positions[index++];
+        const auto missing = [&] {
+            if constexpr (!Nullable<T>::value)
+                failNull(QString::fromUtf8(TableOf<Row>::name), c.name);
+        };
+        if (at < 0)
+            return missing();
+        decltype(auto) v = valueAt(at);
+        if (v.isNull())
+            return missing();
+        if constexpr (Nullable<T>::value) {
+            typename Nullable<T>::Base value{};
+            read(std::forward<decltype(v)>(v), value);
+            row.*(c.row) = std::move(value);
+        } else {
+            read(std::forward<decltype(v)>(v), row.*(c.row));
+        }
+    });
+    return row;
+}
+} // namespace rows
+
 // The row reader, given the positions of its columns (columnPositions, once per result).
 // Throws when a non-nullable column is NULL or missing.
 template <RowClass Row>
 Row readRow(const SqlRow& data, const std::vector<qsizetype>& positions)
 {
-    Row row{};
-    size_t index = 0;
-    rows::forEachColumn<Row>([&](const auto& c) {
-        using T = std::remove_cvref_t<decltype(row.*(c.row))>;
-        const qsizetype at = positions[index++];
-        const SqlValue* v = at < 0 ? nullptr : &data.values()[size_t(at)];
-        if (!v || v->isNull()) {
-            if constexpr (!rows::Nullable<T>::value)
-                rows::failNull(QString::fromUtf8(TableOf<Row>::name), c.name);
-            return;
-        }
-        if constexpr (rows::Nullable<T>::value) {
-            typename rows::Nullable<T>::Base value{};
-            rows::read(*v, value);
-            row.*(c.row) = std::move(value);
-        } else {
-            rows::read(*v, row.*(c.row));
-        }
-    });
-    return row;
+    return rows::readWith<Row>(positions, [&data](qsizetype at) -> const SqlValue& { return data.values()[size_t(at)]; });
+}
+
+// The same straight from a statement standing on a result row (SqlConnection::forEachRow).
+template <RowClass Row>
+Row readRow(sqlite3_stmt* stmt, const std::vector<qsizetype>& positions)
+{
+    return rows::readWith<Row>(positions, [stmt](qsizetype at) { return SqlColumn::at(stmt, int(at)); });
 }
 
 // The same for one result row.

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -34,6 +35,15 @@ protected:
 // back to the box. The box keeps its own Enter.
 void enlazarConLaLista(QWidget* caja, ListaDeFilas* lista);
 
+// Lets go of a list of records. A long one is freed on a pool thread: freeing a whole catalogue,
+// record by record, would hold the UI up for tens of milliseconds.
+template <class T>
+void soltarAparte(QList<T>&& lista)
+{
+    if (lista.size() >= 5000)
+        QThreadPool::globalInstance()->start([viejas = std::move(lista)]() mutable { viejas = {}; });
+}
+
 // The rows behind a ListaDeFilas: the records themselves, which its delegate paints, and the text
 // of each for accessibility and keyboard search.
 template <class T>
@@ -46,10 +56,12 @@ public:
     void poner(QList<T> filas)
     {
         beginResetModel();
-        _filas = std::move(filas);
+        std::swap(_filas, filas);
         endResetModel();
+        soltarAparte(std::move(filas));
     }
     const T& at(int fila) const { return _filas.at(fila); }
+    const QList<T>& filas() const { return _filas; }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_filas.size()); }
     QVariant data(const QModelIndex& index, int role) const override

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -29,6 +28,24 @@ QString precio(qint64 centavos)
 {
     return QLatin1Char('$') + QString::number(double(centavos) / 100.0, 'f', 2);
 }
+
+// The price line and the promotion flag of each match are worked out for the rows painted only.
+class ModeloDeResultados : public ModeloDeFilas<ArticuloModel> {
+public:
+    explicit ModeloDeResultados(QObject* parent)
+        : ModeloDeFilas<ArticuloModel>([](const ArticuloModel& a) { return a.descripcion; }, parent)
+    {
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if ((role == kLineaPrecio || role == kPromocion) && index.isValid() && index.row() < rowCount()) {
+            const ArticuloModel& a = at(index.row());
+            return role == kLineaPrecio ? QVariant(ArticuloSearchField::lineaPrecio(a)) : QVariant(a.promocionVigente);
+        }
+        return ModeloDeFilas<ArticuloModel>::data(index, role);
+    }
+};
 
 // One result: description, price line (green and bold with a promotion), an add icon.
 class FilaArticuloDelegate : public QStyledItemDelegate {
@@ -73,7 +90,7 @@ ArticuloSearchField::ArticuloSearchField(ProviderContainer& container, Options o
     _input->setObjectName(QStringLiteral("articuloSearchInput"));
     columna->addWidget(_input);
 
-    _modelo = new QStandardItemModel(this);
+    _modelo = new ModeloDeResultados(this);
     // Down in the input reaches the matches (Up on the first one goes back); Enter on one picks it.
     _lista = new ListaDeFilas(this);
     _lista->setObjectName(QStringLiteral("articuloSearchResults"));
@@ -98,8 +115,8 @@ ArticuloSearchField::ArticuloSearchField(ProviderContainer& container, Options o
     connect(_input, &QLineEdit::returnPressed, this,
             [this] { sinEsperar(_agregarPrimero(_input->text()), this, kNoPudimosBuscar); });
     connect(_lista, &ListaDeFilas::filaElegida, this, [this](int fila) {
-        if (fila >= 0 && fila < _resultados.size())
-            _seleccionar(_resultados.at(fila));
+        if (fila >= 0 && fila < _modelo->rowCount())
+            _seleccionar(_modelo->at(fila));
     });
     enlazarConLaLista(_input, _lista);
 }
@@ -112,6 +129,11 @@ QString ArticuloSearchField::lineaPrecio(const ArticuloModel& a)
     if (a.stockActual)
         linea += QStringLiteral(" · stock: ") + QString::number(*a.stockActual);
     return linea;
+}
+
+const QList<ArticuloModel>& ArticuloSearchField::resultados() const
+{
+    return _modelo->filas();
 }
 
 QLineEdit* ArticuloSearchField::input() const
@@ -144,11 +166,15 @@ QCoro::Task<bool> ArticuloSearchField::_buscar(QString text)
     }
     if (!self)
         co_return false;
-    if (!_busqueda->terminar(ticket))
-        co_return false; // superseded: its matches belong to a text no longer in the input
+    if (!_busqueda->terminar(ticket)) {
+        // Superseded: its matches belong to a text no longer in the input.
+        if (pagina)
+            soltarAparte(std::move(pagina->data));
+        co_return false;
+    }
     if (fallo)
         std::rethrow_exception(fallo);
-    _mostrarResultados(pagina->data);
+    _mostrarResultados(std::move(pagina->data));
     co_return true;
 }
 
@@ -167,15 +193,15 @@ QCoro::Task<void> ArticuloSearchField::_agregarPrimero(QString text)
     QPointer<ArticuloSearchField> self(this);
     auto busqueda = _buscar(text);
     const bool vigente = co_await std::move(busqueda);
-    if (!self || !vigente || _resultados.isEmpty())
+    if (!self || !vigente || resultados().isEmpty())
         co_return; // nothing found: the typed code stays for the user to correct
     // A code typed or scanned exactly wins over a longer code that merely contains it.
-    for (const auto& a : std::as_const(_resultados))
+    for (const auto& a : resultados())
         if (a.codigoBarras == codigo || a.codigoInterno == codigo) {
             _seleccionar(a);
             co_return;
         }
-    _seleccionar(_resultados.first());
+    _seleccionar(resultados().first());
 }
 
 void ArticuloSearchField::_seleccionar(const ArticuloModel& articulo)
@@ -196,15 +222,9 @@ void ArticuloSearchField::_seleccionar(const ArticuloModel& articulo)
 
 void ArticuloSearchField::_mostrarResultados(QList<ArticuloModel> resultados)
 {
-    _resultados = std::move(resultados);
-    _modelo->clear();
-    for (const auto& a : std::as_const(_resultados)) {
-        auto* item = new QStandardItem(a.descripcion);
-        item->setData(lineaPrecio(a), kLineaPrecio);
-        item->setData(a.promocionVigente, kPromocion);
-        _modelo->appendRow(item);
-    }
+    const auto filas = int(resultados.size());
+    _modelo->poner(std::move(resultados));
     if (!_options.compacto)
-        _lista->setFixedHeight(std::min<int>(kAltoMaximo, int(_resultados.size()) * kAltoFila + 2));
-    _lista->setVisible(!_resultados.isEmpty());
+        _lista->setFixedHeight(std::min<int>(kAltoMaximo, filas * kAltoFila + 2));
+    _lista->setVisible(filas > 0);
 }

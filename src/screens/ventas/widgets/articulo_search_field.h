@@ -14,7 +14,8 @@ class CampoBusqueda;
 class ProviderContainer;
 class QLineEdit;
 class ListaDeFilas;
-class QStandardItemModel;
+template <class T>
+class ModeloDeFilas;
 
 // The article picker of the sale and document forms: type or scan, pause (or Enter), pick a
 // match; the article is handed over once and the field is empty again.
@@ -32,7 +33,7 @@ public:
     ArticuloSearchField(ProviderContainer& container, Options options, QWidget* parent = nullptr);
 
     QLineEdit* input() const;
-    const QList<ArticuloModel>& resultados() const { return _resultados; }
+    const QList<ArticuloModel>& resultados() const;
     bool ocupado() const;
     // The pause after the last keystroke before searching (350 ms; shorter in tests).
     void setDebounce(std::chrono::milliseconds pausa);
@@ -54,7 +55,7 @@ private:
     Options _options;
     CampoBusqueda* _input;
     ListaDeFilas* _lista;
-    QStandardItemModel* _modelo;
+    // The matches themselves: the list paints the rows in view, a whole catalogue costs no more.
+    ModeloDeFilas<ArticuloModel>* _modelo;
     BusquedaDiferida* _busqueda;
-    QList<ArticuloModel> _resultados;
 };
