@@ -213,6 +213,8 @@ private slots:
         QCOMPARE(efecto->metaObject()->className(), "QSoundEffect");
         QCOMPARE(efecto->property("source").toUrl(), QUrl(u"qrc:/audio/beep.wav"_s));
         pitar();
+        // Gone once its sound is read: deleted mid-read, the player's own loader leaks its request.
+        QTRY_VERIFY(efecto->property("status").toInt() >= 2); // Ready or Error
         delete efecto;
         pitar(); // the player may go before the cart does
 
