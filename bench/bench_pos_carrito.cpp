@@ -3,17 +3,15 @@
 // second must stay within a small constant factor of the first (the list is updated in place,
 // never rebuilt per line).
 
+#include "aplicacion_offscreen.h"
 #include "bench_support.h"
 
-#include "core/theme/app_theme.h"
 #include "providers/auth_providers.h"
 #include "providers/cart_providers.h"
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
 #include "screens/ventas/pos_screen.h"
 #include "support/memory_protected_store.h"
-
-#include <QApplication>
 
 namespace {
 
@@ -35,11 +33,7 @@ ArticuloModel articulo(int n)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(assets);
-    AppTheme::light().apply(app);
+    AplicacionOffscreen app(argc, argv);
 
     QTemporaryDir datos;
     ProviderContainer container;

@@ -13,6 +13,7 @@
 // screen shown, beside a bare Qt Widgets window shown (`ventana_vacia`).
 // For scale, the answer's size and the time json::parse alone takes on it.
 
+#include "aplicacion_offscreen.h"
 #include "bench_support.h"
 #include "sonda_de_bloqueo.h"
 
@@ -28,7 +29,6 @@
 #include "support/dev_api_proceso.h"
 #include "support/memory_protected_store.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -213,10 +213,7 @@ void primeraSincronizacion(benchmark::State& state, const Tamano& t)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    Q_INIT_RESOURCE(assets);
+    AplicacionOffscreen qapp(argc, argv);
     qputenv("ORDAVIO_BIN_DIR", ORDAVIO_BIN_DIR);
     qputenv(Arranque::kVariablePuerto, "0");
     for (const Tamano& t : kTamanos)

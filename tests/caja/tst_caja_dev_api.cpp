@@ -5,13 +5,13 @@
 #include "support/await.h"
 #include "support/dev_api_proceso.h"
 #include "support/memory_protected_store.h"
+#include "support/sin_servidor.h"
 
 #include "core/offline/sync_service.h"
 #include "services/caja_repository.h"
 #include "services/dispositivos_repository.h"
 #include "services/sync_api_service.h"
 
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,12 +34,9 @@ private slots:
         auto client = api.cliente(ajustes);
         DevApiProceso::ingresar(*client);
 
-        // A port nobody listens on: every request there gets no answer.
-        QTcpServer cerrado;
-        QVERIFY(cerrado.listen(QHostAddress::LocalHost, 0));
+        // Nobody listens there: every request gets no answer.
         ApiClientSettings sinRed = ajustes;
-        sinRed.baseUrl = QUrl(u"http://127.0.0.1:%1/api"_s.arg(cerrado.serverPort()));
-        cerrado.close();
+        sinRed.baseUrl = urlSinServidor();
         auto desconectado = std::make_shared<ApiClient>(sinRed);
 
         QTemporaryDir dir;

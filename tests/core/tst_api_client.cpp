@@ -3,6 +3,7 @@
 #include "support/fake_api_server.h"
 
 #include "support/await.h"
+#include "support/sin_servidor.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -69,12 +70,8 @@ private slots:
         QFETCH(int, kind);
         FakeApiServer server;
         ApiClientSettings settings = server.clientSettings(2000, 300);
-        if (kind == 0) {
-            QTcpServer probe; // a port nobody listens on any more
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            settings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort()));
-            probe.close();
-        }
+        if (kind == 0)
+            settings.baseUrl = urlSinServidor();
         server.on("GET", "/articulos", kind == 1 ? FakeAnswer::closeConnection() : FakeAnswer::stall());
         ApiClient client(settings);
         QElapsedTimer clock;

@@ -5,9 +5,9 @@
 #include "services/ventas_repository.h"
 #include "support/await.h"
 #include "support/memory_protected_store.h"
+#include "support/sin_servidor.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 #include <QTextStream>
 
 int main(int argc, char* argv[])
@@ -17,13 +17,8 @@ int main(int argc, char* argv[])
     if (args.size() != 3)
         return 2;
 
-    // A port that was just free: connections are refused at once.
-    QTcpServer sonda;
-    if (!sonda.listen(QHostAddress::LocalHost, 0))
-        return 1;
     ApiClientSettings ajustes;
-    ajustes.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(sonda.serverPort()));
-    sonda.close();
+    ajustes.baseUrl = urlSinServidor();
 
     auto db = std::make_shared<AppDatabase>(args[1]);
     VentasRepository ventas(std::make_shared<VentasApiService>(std::make_shared<ApiClient>(ajustes)),
