@@ -268,8 +268,10 @@ QString pesosParaTeclear(qint64 centavos)
 }
 
 // What the stand-in holds after the day's steps: no sale twice, each sale the walk made exactly
-// once, and at most one register open.
-void sinDuplicados(ApiClient& lector, const QStringList& vendidas, const QString& cuando)
+// once, each cash movement (by its note) and each new customer (by name) exactly once, and at most
+// one register open.
+void sinDuplicados(ApiClient& lector, const QStringList& vendidas, const QString& cuando, const QStringList& notasDeCaja = {},
+                   const QStringList& clientesNuevos = {})
 {
     QStringList ids;
     for (int pagina = 1, ultima = 1; pagina <= ultima; ++pagina) {
@@ -288,6 +290,18 @@ void sinDuplicados(ApiClient& lector, const QStringList& vendidas, const QString
         abiertas += c.value("estado", std::string()) == "abierta";
     if (abiertas > 1)
         falla(QStringLiteral("hay más de una caja abierta ") + cuando);
+    const Json cambios = await(lector.get(QStringLiteral("/sync/pull"))).data.at("changes");
+    const auto unaVez = [&](const char* tabla, const char* campo, const QStringList& valores, const QString& que) {
+        for (const QString& valor : valores) {
+            qsizetype veces = 0;
+            for (const Json& r : cambios.at(tabla))
+                veces += QString::fromStdString(r.value(campo, std::string())) == valor;
+            if (veces != 1)
+                falla(QStringLiteral("%1 «%2» está %3 veces en el servidor %4").arg(que, valor).arg(veces).arg(cuando));
+        }
+    };
+    unaVez("caja_movimientos", "nota", notasDeCaja, QStringLiteral("el movimiento de caja"));
+    unaVez("clientes", "nombre", clientesNuevos, QStringLiteral("el cliente"));
     std::printf("%lld ventas en el servidor %s, ninguna repetida\n", static_cast<long long>(ids.size()), qPrintable(cuando));
 }
 
@@ -312,6 +326,17 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
         if (confirmarMonto(app, "abrirCajaDialog", "aperturaMonto", QStringLiteral("20000"), QStringLiteral("dialogo_abrir_caja")))
             boton(caja, "cerrarCajaButton");
         foto(app, QStringLiteral("admin_caja_abierta"));
+    }
+    // Change put in the drawer.
+    const QString notaDeCaja = QStringLiteral("Cambio para el día");
+    if (QAbstractButton* movimiento = boton(caja, "movimientoButton")) {
+        movimiento->click();
+        if (QPointer<QDialog> d = dialogoLlamado(app, "movimientoDialog")) {
+            QTest::keyClicks(d->findChild<AppTextField*>(QStringLiteral("movimientoMotivo"))->lineEdit(), notaDeCaja);
+            if (confirmarMonto(app, "movimientoDialog", "movimientoMonto", QStringLiteral("1500"), QStringLiteral("dialogo_movimiento_caja"))
+                && !esperar([&] { return !d || !d->isVisible(); }))
+                falla(QStringLiteral("el movimiento de caja no se registró"));
+        }
     }
     nav->pop();
 
@@ -524,6 +549,29 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
         volverA(nav, base);
     }
 
+    // A new customer, from the customers' list.
+    const QString clienteNuevo = QStringLiteral("Lucía Fernández");
+    {
+        QWidget* lista = abrirSeccion(container, nav, AppSection::clientes);
+        if (QAbstractButton* nuevo = boton(lista, "nuevoClienteButton")) {
+            nuevo->click();
+            QWidget* form = esperarOtraPantalla(nav, lista, QStringLiteral("nuevo cliente"));
+            if (auto* nombre = form->findChild<AppTextField*>(QStringLiteral("cliente_nombre"))) {
+                QTest::keyClicks(nombre->lineEdit(), clienteNuevo);
+                QTest::keyClicks(form->findChild<AppTextField*>(QStringLiteral("cliente_telefono"))->lineEdit(),
+                                 QStringLiteral("11 4567-8901"));
+                foto(app, QStringLiteral("dia_cliente_nuevo"));
+                if (QAbstractButton* guardar = boton(form, "clienteGuardar"))
+                    guardar->click();
+                if (esperarOtraPantalla(nav, form, QStringLiteral("cliente guardado")) != lista)
+                    falla(QStringLiteral("el cliente nuevo no volvió a la lista"));
+            } else {
+                falla(QStringLiteral("no se abrió el formulario de cliente"));
+            }
+        }
+        volverA(nav, base);
+    }
+
     // A delivery note made in its form.
     {
         QWidget* lista = abrirSeccion(container, nav, AppSection::remitos);
@@ -583,7 +631,7 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
     app->activateWindow();
     (void)QTest::qWaitForWindowActive(app);
     const QString puerto = QString::number(api->base.port());
-    sinDuplicados(*lector, vendidas, QStringLiteral("antes de cortarse"));
+    sinDuplicados(*lector, vendidas, QStringLiteral("antes de cortarse"), {notaDeCaja}, {clienteNuevo});
     api.reset();
     QString ventaSinConexion;
     if (VentaResultadoDialog* r = vender(app, pos, codigo, efectivo)) {
