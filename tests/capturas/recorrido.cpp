@@ -328,7 +328,7 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
         foto(app, QStringLiteral("admin_caja_abierta"));
     }
     // Change put in the drawer.
-    const QString notaDeCaja = QStringLiteral("Cambio para el día");
+    const QString notaDeCaja = QStringLiteral("Cambio para el mostrador");
     if (QAbstractButton* movimiento = boton(caja, "movimientoButton")) {
         movimiento->click();
         if (QPointer<QDialog> d = dialogoLlamado(app, "movimientoDialog")) {
@@ -550,7 +550,7 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
     }
 
     // A new customer, from the customers' list.
-    const QString clienteNuevo = QStringLiteral("Lucía Fernández");
+    const QString clienteNuevo = QStringLiteral("Martina Ruiz");
     {
         QWidget* lista = abrirSeccion(container, nav, AppSection::clientes);
         if (QAbstractButton* nuevo = boton(lista, "nuevoClienteButton")) {
