@@ -302,7 +302,9 @@ void sinDuplicados(ApiClient& lector, const QStringList& vendidas, const QString
     };
     unaVez("caja_movimientos", "nota", notasDeCaja, QStringLiteral("el movimiento de caja"));
     unaVez("clientes", "nombre", clientesNuevos, QStringLiteral("el cliente"));
-    std::printf("%lld ventas en el servidor %s, ninguna repetida\n", static_cast<long long>(ids.size()), qPrintable(cuando));
+    std::printf("%lld ventas en el servidor %s, ninguna repetida; %lld movimientos de caja y %lld clientes nuevos, una vez cada uno\n",
+                static_cast<long long>(ids.size()), qPrintable(cuando), static_cast<long long>(notasDeCaja.size()),
+                static_cast<long long>(clientesNuevos.size()));
 }
 
 // The administrator's day, by clicks and typing: the register opened, a cash sale and its invoice
