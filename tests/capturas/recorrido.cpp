@@ -513,6 +513,16 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
             if (!form) {
                 falla(QStringLiteral("no se abrió el formulario de presupuesto"));
             } else {
+                // A word of the description first: the matches listed under the field.
+                if (auto* buscador = form->findChild<ArticuloSearchField*>(QStringLiteral("presupuestoBuscador"))) {
+                    buscador->input()->setFocus();
+                    QTest::keyClicks(buscador->input(), QStringLiteral("yerba"));
+                    auto* resultados = buscador->findChild<QWidget*>(QStringLiteral("articuloSearchResults"));
+                    if (!esperar([&] { return resultados && resultados->isVisible(); }))
+                        falla(QStringLiteral("el buscador no mostró coincidencias"));
+                    foto(app, QStringLiteral("dia_buscador_coincidencias"));
+                    buscador->input()->clear();
+                }
                 buscarArticulo(form, "presupuestoBuscador", codigo);
                 if (QDialog* d = dialogoLlamado(app, "lineaPresupuestoDialog")) {
                     QLineEdit* cantidad = d->findChild<AppTextField*>(QStringLiteral("cantidadField"))->lineEdit();
