@@ -7,8 +7,8 @@ RAIZ="$PWD"
 bash scripts/install_deps.sh
 BUILD_DIR="${BUILD_DIR:-build-sanitize}"
 FLAGS="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
-# Every test program holds the whole library with its debug information: compressed, the hundred
-# of them take a few gigabytes instead of tens.
+# Every test program holds the whole library with its debug information: compressed, each takes
+# about 290 MB instead of 470 (the whole build still wants about 40 GB of disk).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="$FLAGS" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined -Wl,--compress-debug-sections=zlib" >/dev/null
