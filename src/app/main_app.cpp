@@ -6,6 +6,7 @@
 #include "core/state/provider.h"
 #include "core/theme/app_theme.h"
 #include "providers/auth_providers.h"
+#include "providers/cart_providers.h"
 #include "screens/splash/splash_screen.h"
 #include "screens/ventas/widgets/salida_con_cobro.h"
 
@@ -28,6 +29,13 @@ MainApp::MainApp(ProviderContainer& container, QWidget* parent)
     layout->addWidget(_navigator);
     _snackBar = new SnackBar(this);
     resize(1280, 800);
+    // Sales an earlier session left stored go to the queue when the database opens: said once.
+    const auto avisar = [this] {
+        if (_container.read(ventasRetomadasProvider)->tomar() > 0)
+            _snackBar->showMessage(QStringLiteral("Se envía una venta que quedó pendiente."));
+    };
+    _retomadas = container.listen(ventasRetomadasProvider, this, avisar);
+    avisar();
 }
 
 MainApp* MainApp::crearRaiz(ProviderContainer& container)
@@ -79,7 +87,7 @@ void MainApp::closeEvent(QCloseEvent* event)
         self->_cierreConfirmado = true;
         self->close();
     };
-    if (_cierreConfirmado || confirmarSalidaConCobro(_container, this, cerrar))
+    if (_cierreConfirmado || confirmarCierreConCobro(_container, this, cerrar))
         QWidget::closeEvent(event);
     else
         event->ignore();

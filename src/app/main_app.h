@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/state/provider.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
 class Navigator;
-class ProviderContainer;
 class SnackBar;
 
 // The main window: the route stack, the overlays above it (gates) and the snack bar on top.
@@ -39,6 +40,7 @@ private:
     Navigator* _navigator;
     SnackBar* _snackBar;
     QList<QWidget*> _overlays;
+    ProviderSubscription _retomadas;
     // The cashier chose to close anyway.
     bool _cierreConfirmado = false;
 };

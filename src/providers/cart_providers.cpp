@@ -1,34 +1,10 @@
 #include "providers/cart_providers.h"
 
 #include "core/sonido/pitido.h"
+#include "providers/auth_providers.h"
+#include "providers/offline_providers.h"
 
-#include <QUuid>
-
-QString IntentoDeCobro::ventaId()
-{
-    if (!_ventaId)
-        _ventaId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return *_ventaId;
-}
-
-bool IntentoDeCobro::pideCobroPoint(const QString& formaPago, bool mercadoPagoConectado) const
-{
-    return formaPago == QStringLiteral("tarjeta") && mercadoPagoConectado && !_referenciaPoint;
-}
-
-std::optional<QString> IntentoDeCobro::mpOrderId() const
-{
-    if (!_referenciaPoint || *_referenciaPoint == QStringLiteral("manual"))
-        return std::nullopt;
-    return _referenciaPoint;
-}
-
-void IntentoDeCobro::registrada()
-{
-    _ventaId.reset();
-    _referenciaPoint.reset();
-    cliente.reset();
-}
+#include <QDebug>
 
 CartNotifier::CartNotifier(Sonido sonido) : _sonido(std::move(sonido))
 {
@@ -84,6 +60,12 @@ void CartNotifier::ventaRegistrada()
     publicar({});
 }
 
+void CartNotifier::retomar(const NuevaVenta& venta)
+{
+    _intento.retomar(venta);
+    publicar(venta.items);
+}
+
 void CartNotifier::publicar(QList<CartItem> lineas)
 {
     _state = std::move(lineas);
@@ -95,8 +77,42 @@ qint64 totalDelCarrito(const QList<CartItem>& lineas)
     return totalDeLineas(lineas);
 }
 
-const Provider<CartNotifier> cartProvider("cartProvider", [](Ref&) { return std::make_shared<CartNotifier>(); });
+const Provider<CartNotifier> cartProvider("cartProvider", [](Ref& ref) {
+    auto carrito = std::make_shared<CartNotifier>();
+    // The business's database opens with the cart at the latest: a sale the server did not take
+    // before the session ended comes back into it.
+    if (ref.container().isAlive(authControllerProvider) && usuarioDe(ref.read(authControllerProvider)->state()))
+        ref.read(appDatabaseProvider);
+    return carrito;
+});
 
 const Provider<qint64> cartTotalProvider("cartTotalProvider", [](Ref& ref) {
     return std::make_shared<qint64>(totalDelCarrito(ref.watch(cartProvider)->state()));
 });
+
+void VentasRetomadas::sumar(int ventas)
+{
+    _pendientes += ventas;
+    emit changed();
+}
+
+const Provider<VentasRetomadas> ventasRetomadasProvider(
+    "ventasRetomadasProvider", [](Ref&) { return std::make_shared<VentasRetomadas>(); }, {.lifetime = Lifetime::app});
+
+QCoro::Task<void> retomarVentas(QPointer<ProviderContainer> container, std::shared_ptr<AppDatabase> db)
+{
+    IntentosDeVenta::Retomadas retomadas;
+    try {
+        auto trabajo = db->transaction([](Tx& tx) { return IntentosDeVenta::retomar(tx); });
+        retomadas = co_await std::move(trabajo);
+    } catch (const std::exception& e) {
+        qWarning() << "No se pudieron retomar las ventas guardadas:" << e.what();
+        co_return;
+    }
+    if (!container)
+        co_return;
+    if (retomadas.alCarrito)
+        container->read(cartProvider)->retomar(*retomadas.alCarrito);
+    if (retomadas.encoladas > 0)
+        container->read(ventasRetomadasProvider)->sumar(retomadas.encoladas);
+}

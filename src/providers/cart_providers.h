@@ -1,43 +1,13 @@
 #pragma once
 
+#include "core/offline/app_database.h"
 #include "core/state/provider.h"
-#include "models/cart_item.h"
-#include "models/cliente_model.h"
+#include "services/intento_de_venta.h"
 
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <optional>
-
-// The charge of the cart under way: what a retry must send again, so that it neither creates a
-// second sale nor charges the card again. It lives with the cart, not with the sale screen, so
-// that leaving the counter and coming back finds it as it was.
-class IntentoDeCobro {
-public:
-    // The sale's id: a new UUID v4 the first time, the same one for every retry.
-    QString ventaId();
-    // Whether the Point charge dialog is due: card payment, a connected account and no reference held.
-    bool pideCobroPoint(const QString& formaPago, bool mercadoPagoConectado) const;
-    // What the Point dialog returned: the payment intent's id, or "manual".
-    void guardarReferenciaPoint(QString referencia) { _referenciaPoint = std::move(referencia); }
-    // The payment intent handed to the sale: the reference, but none for "manual".
-    std::optional<QString> mpOrderId() const;
-    // After a registered sale the id, the reference and the customer go; a failure keeps them.
-    void registrada();
-
-    const std::optional<QString>& idActual() const { return _ventaId; }
-    const std::optional<QString>& referenciaPoint() const { return _referenciaPoint; }
-    // A sale was sent or a card charged for this cart, and no sale is registered yet.
-    bool enCurso() const { return _ventaId || _referenciaPoint; }
-
-    // The cashier's choices for the sale: a counter opened again mid-charge shows the method and
-    // the customer the sale went with (a card was charged for that customer's total).
-    QString formaPago = QStringLiteral("efectivo");
-    std::optional<ClienteModel> cliente;
-
-private:
-    std::optional<QString> _ventaId;
-    std::optional<QString> _referenciaPoint;
-};
 
 // The cart of the sale being rung up, shared by the sale screen, the phone pairing and the
 // checkout. Every change publishes a new list; a line is never changed in place.
@@ -49,8 +19,8 @@ public:
     explicit CartNotifier(Sonido sonido = {});
 
     const QList<CartItem>& state() const { return _state; }
-    IntentoDeCobro& intento() { return _intento; }
-    const IntentoDeCobro& intento() const { return _intento; }
+    IntentoDeVenta& intento() { return _intento; }
+    const IntentoDeVenta& intento() const { return _intento; }
 
     void agregar(const ArticuloModel& articulo);
     // A quantity of 0 or less removes the line.
@@ -59,12 +29,14 @@ public:
     void vaciar();
     // The cart's sale is registered: the cart empties and its charge ends, so nothing sends it again.
     void ventaRegistrada();
+    // A stored sale the server did not take: its lines, choices, id and Point reference.
+    void retomar(const NuevaVenta& venta);
 
 private:
     void publicar(QList<CartItem> lineas);
 
     QList<CartItem> _state;
-    IntentoDeCobro _intento;
+    IntentoDeVenta _intento;
     Sonido _sonido;
 };
 
@@ -72,4 +44,22 @@ private:
 qint64 totalDelCarrito(const QList<CartItem>& lineas);
 
 extern const Provider<CartNotifier> cartProvider;
+
+// How many sales left stored by an earlier session were queued when the database opened, until
+// the window has said so.
+class VentasRetomadas : public Notifier {
+public:
+    int pendientes() const { return _pendientes; }
+    void sumar(int ventas);
+    // The count, once: zero after the first call.
+    int tomar() { return std::exchange(_pendientes, 0); }
+
+private:
+    int _pendientes = 0;
+};
+extern const Provider<VentasRetomadas> ventasRetomadasProvider;
+
+// What the business's database finishes as it opens: the sales an earlier session left stored
+// are queued (and counted), and the one the server did not take goes back to the cart.
+QCoro::Task<void> retomarVentas(QPointer<ProviderContainer> container, std::shared_ptr<AppDatabase> db);
 extern const Provider<qint64> cartTotalProvider;

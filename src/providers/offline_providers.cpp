@@ -1,6 +1,7 @@
 #include "providers/offline_providers.h"
 
 #include "providers/auth_providers.h"
+#include "providers/cart_providers.h"
 #include "providers/core_providers.h"
 
 #include <QDebug>
@@ -86,6 +87,8 @@ const Provider<AppDatabase> appDatabaseProvider(
                     qWarning() << "No se pudieron traer los datos locales de" << carpeta << e.what();
                 }
             });
+        // Then the sales an earlier session left stored, before any sync sees the queue.
+        retomarVentas(&ref.container(), db);
         std::weak_ptr<AppDatabase> weak = db;
         ref.onDispose([weak] {
             if (auto alive = weak.lock())

@@ -1,6 +1,9 @@
 #include "services/ventas_repository.h"
 
 #include "core/offline/operaciones_pendientes.h"
+#include "services/intento_de_venta.h"
+
+#include <QDebug>
 
 #include <QUuid>
 
@@ -45,16 +48,53 @@ QCoro::Task<VentaModel> VentasRepository::crear(NuevaVenta venta)
     auto dispositivo = _storage->getOrCreateDeviceId();
     const QString deviceId = co_await std::move(dispositivo);
     Json cuerpo = cuerpoDeVenta(venta, deviceId);
+    const QDateTime ocurridaEn = QDateTime::currentDateTime();
+    const std::optional<QString> id = venta.ventaId;
+    if (id) {
+        // Stored before the request leaves: whatever ends it, the sale is not lost.
+        auto guardado = _db->transaction([venta, cuerpo, ocurridaEn](Tx& tx) { IntentosDeVenta::guardar(tx, venta, cuerpo, ocurridaEn); });
+        co_await std::move(guardado);
+    }
+    std::optional<VentaModel> registrada;
+    std::exception_ptr rechazo;
+    bool alCarrito = false;
     try {
         auto pedido = _api->crear(cuerpo);
         const ApiResponse r = co_await std::move(pedido);
-        co_return VentaModel::fromJson(r.data);
+        registrada = VentaModel::fromJson(r.data);
     } catch (const RequestError& e) {
-        if (e.hasResponse())
-            throw;
+        if (e.hasResponse()) {
+            rechazo = std::current_exception();
+            // A 401 ends the session, not the sale; a charged card must be registered, not charged again.
+            alCarrito = e.statusCode() == 401 || venta.referenciaPoint.has_value();
+        }
     }
-    auto local = _crearOffline(std::move(venta), deviceId, std::move(cuerpo));
+    if (registrada || rechazo) {
+        if (id) {
+            auto anotado = _anotar([id = *id, registrada = registrada.has_value(), alCarrito](Tx& tx) {
+                if (registrada)
+                    IntentosDeVenta::terminar(tx, id);
+                else
+                    IntentosDeVenta::rechazada(tx, id, alCarrito);
+            });
+            co_await std::move(anotado);
+        }
+        if (rechazo)
+            std::rethrow_exception(rechazo);
+        co_return std::move(*registrada);
+    }
+    auto local = _crearOffline(std::move(venta), deviceId, std::move(cuerpo), ocurridaEn);
     co_return co_await std::move(local);
+}
+
+QCoro::Task<void> VentasRepository::_anotar(std::function<void(Tx&)> cambio)
+{
+    try {
+        auto hecho = _db->transaction(std::move(cambio));
+        co_await std::move(hecho);
+    } catch (const std::exception& e) {
+        qWarning() << "No se pudo anotar el desenlace de la venta:" << e.what();
+    }
 }
 
 LocalVentasCompanion VentasRepository::guardarVentaLocal(Tx& tx, const NuevaVenta& venta, const QString& id,
@@ -87,27 +127,29 @@ LocalVentasCompanion VentasRepository::guardarVentaLocal(Tx& tx, const NuevaVent
     return fila;
 }
 
-QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QString deviceId, Json cuerpo)
+QCoro::Task<VentaModel> VentasRepository::_crearOffline(NuevaVenta venta, QString deviceId, Json cuerpo, QDateTime ocurridaEn)
 {
     const QString id = venta.ventaId.value_or(nuevoUuid());
-    const QDateTime ocurridaEn = QDateTime::currentDateTime();
-    // The sale, its lines and its queue row are stored together or not at all.
+    // The sale, its lines and its queue row are stored together or not at all. A sync may have
+    // brought the server's own sale meanwhile: the request went through, and that one counts.
     auto guardado = _db->transaction([venta, id, deviceId, cuerpo, ocurridaEn](Tx& tx) {
-        return guardarVentaLocal(tx, venta, id, deviceId, cuerpo, ocurridaEn);
+        std::optional<VentaModel> hecha = IntentosDeVenta::yaRegistrada(tx, id);
+        if (!hecha) {
+            const LocalVentasCompanion fila = guardarVentaLocal(tx, venta, id, deviceId, cuerpo, ocurridaEn);
+            VentaModel v;
+            v.id = id;
+            v.total = fila.total.value();
+            v.formaPago = venta.formaPago;
+            v.createdAt = ocurridaEn;
+            v.subtotal = fila.subtotal.value();
+            v.descuento = fila.descuento.value();
+            v.offline = true;
+            hecha = std::move(v);
+        }
+        IntentosDeVenta::terminar(tx, id);
+        return *hecha;
     });
-    const LocalVentasCompanion fila = co_await std::move(guardado);
-
-    VentaModel v;
-    v.id = id;
-    v.total = fila.total.value();
-    v.formaPago = venta.formaPago;
-    v.estado = QStringLiteral("completada");
-    v.createdAt = ocurridaEn;
-    v.subtotal = fila.subtotal.value();
-    v.descuento = fila.descuento.value();
-    v.offline = true;
-    v.pagoPointAprobado = false;
-    co_return v;
+    co_return co_await std::move(guardado);
 }
 
 QCoro::Task<VentaModel> VentasRepository::ver(QString id)

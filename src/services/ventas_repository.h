@@ -3,6 +3,7 @@
 #include "core/network/paginated_response.h"
 #include "core/offline/app_database.h"
 #include "models/cart_item.h"
+#include "models/cliente_model.h"
 #include "models/venta_model.h"
 #include "models/ventas_estadisticas_model.h"
 #include "services/secure_storage_service.h"
@@ -21,6 +22,9 @@ struct NuevaVenta {
     std::optional<QString> ventaId;
     QList<CartItem> items;
     std::optional<QString> mpOrderId;
+    // Not sent: kept with the stored sale so that the cart can take it back as it was.
+    std::optional<ClienteModel> cliente;
+    std::optional<QString> referenciaPoint; // as held, "manual" included
 };
 
 // The one door to the sales of the API. Creating a sale also works without a connection: the
@@ -33,7 +37,8 @@ public:
     {
     }
 
-    // The server's sale, or the offline record when the request got no answer at all.
+    // The server's sale, or the offline record when the request got no answer at all. A sale
+    // with an id is written to the database before its request leaves (IntentosDeVenta).
     QCoro::Task<VentaModel> crear(NuevaVenta venta);
     QCoro::Task<VentaModel> ver(QString id);
     QCoro::Task<VentaModel> anular(QString id, QString motivo);
@@ -53,7 +58,10 @@ public:
                                                   const QDateTime& ocurridaEn);
 
 private:
-    QCoro::Task<VentaModel> _crearOffline(NuevaVenta venta, QString deviceId, Json cuerpo);
+    QCoro::Task<VentaModel> _crearOffline(NuevaVenta venta, QString deviceId, Json cuerpo, QDateTime ocurridaEn);
+    // Bookkeeping of the stored sale after its answer; the answer counts even when the database
+    // is closed by then (signed out): the sale then stays stored and is queued at the next opening.
+    QCoro::Task<void> _anotar(std::function<void(Tx&)> cambio);
 
     std::shared_ptr<VentasApiService> _api;
     std::shared_ptr<SecureStorageService> _storage;

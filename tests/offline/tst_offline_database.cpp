@@ -23,11 +23,13 @@ const QStringList kStoredSchema = {
     R"(CREATE TABLE "sync_queue_items" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "tabla" TEXT NOT NULL, "entidad_id" TEXT NOT NULL, "payload" TEXT NOT NULL, "creado_en" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "intentos" INTEGER NOT NULL DEFAULT 0))",
     R"(CREATE TABLE "operaciones_pendientes" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "tipo_operacion" TEXT NOT NULL, "entidad_local_id" TEXT NOT NULL, "payload" TEXT NOT NULL, "ocurrida_en" INTEGER NOT NULL, "creada_en" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "intentos" INTEGER NOT NULL DEFAULT 0, "ultimo_error" TEXT NULL, "estado" TEXT NOT NULL DEFAULT 'pendiente'))",
     R"(CREATE TABLE "sync_meta" ("clave" TEXT NOT NULL, "valor" TEXT NOT NULL, PRIMARY KEY ("clave")))",
+    R"(CREATE TABLE "intentos_de_venta" ("id" TEXT NOT NULL, "cuerpo" TEXT NOT NULL, "carrito" TEXT NOT NULL, "forma_pago" TEXT NOT NULL, "referencia_point" TEXT NULL, "estado" TEXT NOT NULL DEFAULT 'enviada', "ocurrida_en" INTEGER NOT NULL, PRIMARY KEY ("id")))",
 };
 
 const QStringList kAllTables = {"local_articulos",        "local_clientes", "local_cajas",
                                 "local_caja_movimientos", "local_ventas",   "local_venta_items",
-                                "sync_queue_items",       "operaciones_pendientes", "sync_meta"};
+                                "sync_queue_items",       "operaciones_pendientes", "sync_meta",
+                                "intentos_de_venta"};
 
 QStringList storedSchema(const QString& path)
 {
@@ -85,7 +87,7 @@ private slots:
                  QStringLiteral(R"("activo" INTEGER NOT NULL DEFAULT 1 CHECK ("activo" IN (0, 1)))"));
     }
 
-    void newFileHasNineTablesAndVersion2()
+    void newFileHasTenTablesAndVersion3()
     {
         QTemporaryDir dir;
         AppDatabase db(dir.path());
@@ -94,7 +96,7 @@ private slots:
         QCOMPARE(db.path(), dir.filePath(QStringLiteral("app_ordavio.sqlite")));
         QCOMPARE(tableNames(db.path()), kAllTables);
         QCOMPARE(storedSchema(db.path()), kStoredSchema);
-        QCOMPARE(userVersion(db.path()), 2);
+        QCOMPARE(userVersion(db.path()), 3);
         // SQLite's temporary files go to the application's temporary folder.
         const auto tempDir = await(db.run([](Tx& tx) { return tx.query(QStringLiteral("PRAGMA temp_store_directory")); }));
         QCOMPARE(tempDir.front().values().front().toString(),
@@ -127,8 +129,8 @@ private slots:
         db.close();
         QCOMPARE(tableNames(path), (QStringList{"local_articulos", "sync_queue_items", "sync_meta", "local_clientes",
                                                 "local_cajas", "local_caja_movimientos", "local_ventas",
-                                                "local_venta_items", "operaciones_pendientes"}));
-        QCOMPARE(userVersion(path), 2);
+                                                "local_venta_items", "operaciones_pendientes", "intentos_de_venta"}));
+        QCOMPARE(userVersion(path), 3);
     }
 
     void version1TableThatAlreadyExistsIsLeftAlone()
@@ -141,12 +143,33 @@ private slots:
             AppDatabase db(dir.path());
             touch(db);
         }
-        QCOMPARE(tableNames(path).size(), 9);
+        QCOMPARE(tableNames(path).size(), 10);
         QCOMPARE(scalar(path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {"local_cajas"}).toString(), odd);
-        QCOMPARE(userVersion(path), 2);
+        QCOMPARE(userVersion(path), 3);
     }
 
-    void version2FileRunsNoCreationStatement()
+    // A file of version 2 gains the stored sale attempts and keeps its rows.
+    void version2FileGainsTheSaleAttempts()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(AppDatabase::fileName());
+        {
+            SqlConnection c(path);
+            for (qsizetype i = 0; i < 9; ++i)
+                c.exec(kStoredSchema[i].toUtf8().constData());
+            c.run(QStringLiteral("INSERT INTO sync_meta (clave, valor) VALUES (?, ?)"), {"last_pull_at", "2024-01-01"});
+            c.exec("PRAGMA user_version = 2");
+        }
+        {
+            AppDatabase db(dir.path());
+            QCOMPARE(await(db.selectOne<SyncMetaData>(QStringLiteral("clave = ?"), {"last_pull_at"}))->valor,
+                     QStringLiteral("2024-01-01"));
+        }
+        QCOMPARE(storedSchema(path), kStoredSchema);
+        QCOMPARE(userVersion(path), 3);
+    }
+
+    void version3FileRunsNoCreationStatement()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(AppDatabase::fileName());
@@ -160,10 +183,10 @@ private slots:
             touch(db);
         }
         QVERIFY(!tableNames(path).contains(QStringLiteral("local_ventas")));
-        QCOMPARE(tableNames(path).size(), 8);
+        QCOMPARE(tableNames(path).size(), 9);
     }
 
-    void newerVersionIsRewrittenTo2WithoutTouchingTables()
+    void newerVersionIsRewrittenTo3WithoutTouchingTables()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(AppDatabase::fileName());
@@ -179,7 +202,7 @@ private slots:
         }
         QCOMPARE(tableNames(path), QStringList{QStringLiteral("futura")});
         QCOMPARE(scalar(path, QStringLiteral("SELECT x FROM futura")), SqlValue(7));
-        QCOMPARE(userVersion(path), 2);
+        QCOMPARE(userVersion(path), 3);
     }
 
     void failedOpeningFailsEveryStatement()

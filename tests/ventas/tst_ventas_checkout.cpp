@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 struct Cobro : VentasFixture {
-    IntentoDeCobro intento;
+    IntentoDeVenta intento;
     QObject dueno;
     ProviderSubscription avisos;
 
@@ -28,9 +28,10 @@ struct Cobro : VentasFixture {
     {
         NuevaVenta v;
         v.formaPago = formaPago;
-        v.ventaId = intento.ventaId();
         v.items = {CartItem{articulo("a1", 1000), 2}};
         v.mpOrderId = intento.mpOrderId();
+        v.referenciaPoint = intento.referenciaPoint();
+        v.ventaId = intento.idPara(v);
         return v;
     }
     void cobrar(const QString& formaPago = u"efectivo"_s) { await(controller()->confirmar(venta(formaPago))); }
@@ -139,7 +140,7 @@ private slots:
                             {FakeAnswer::json(500, Json{{"message", "Caído"}}), FakeAnswer::json(201, ventaJson("v-1"))});
         auto carrito = c.container.read(cartProvider);
         carrito->agregar(articulo("a1", 1000));
-        IntentoDeCobro& intento = carrito->intento();
+        IntentoDeVenta& intento = carrito->intento();
         intento.formaPago = u"tarjeta"_s;
         intento.cliente = ClienteModel{};
         intento.cliente->id = u"c-1"_s;
@@ -147,9 +148,10 @@ private slots:
         NuevaVenta venta;
         venta.clienteId = intento.cliente->id;
         venta.formaPago = intento.formaPago;
-        venta.ventaId = intento.ventaId();
         venta.items = carrito->state();
         venta.mpOrderId = intento.mpOrderId();
+        venta.referenciaPoint = intento.referenciaPoint();
+        venta.ventaId = intento.idPara(venta);
 
         await(c.controller()->confirmar(venta));
         QVERIFY(c.controller()->state().hasError());
@@ -228,16 +230,17 @@ private slots:
         QFETCH(bool, conectada);
         QFETCH(QString, referencia);
         QFETCH(bool, pide);
-        IntentoDeCobro intento;
+        IntentoDeVenta intento;
         if (!referencia.isEmpty())
             intento.guardarReferenciaPoint(referencia);
         QCOMPARE(intento.pideCobroPoint(formaPago, conectada), pide);
         // Registered: both values go, and the next sale starts afresh.
-        const QString id = intento.ventaId();
-        QCOMPARE(intento.ventaId(), id);
+        const NuevaVenta venta;
+        const QString id = intento.idPara(venta);
+        QCOMPARE(intento.idPara(venta), id);
         intento.registrada();
         QVERIFY(!intento.referenciaPoint());
-        QVERIFY(intento.ventaId() != id);
+        QVERIFY(intento.idPara(venta) != id);
     }
 };
 

@@ -96,7 +96,7 @@ ContratoScreen::ContratoScreen(ProviderContainer& container, QString version, QW
                 cerrarSesion(self->_container->read(authControllerProvider), QPointer<QWidget>(self.data()));
         };
         // A card charged at the counter is not dropped by this way out either.
-        if (confirmarSalidaConCobro(*_container, window(), salir))
+        if (confirmarCierreConCobro(*_container, window(), salir))
             salir();
     });
     pagina->agregar(_cerrarSesion, 8);

@@ -52,6 +52,6 @@ void SesionActual::cerrarSesion()
         if (self)
             sinEsperar(self->_container.read(authControllerProvider)->logout(), self->_owner);
     };
-    if (confirmarSalidaConCobro(_container, _owner ? _owner->window() : nullptr, salir))
+    if (confirmarCierreConCobro(_container, _owner ? _owner->window() : nullptr, salir))
         salir();
 }

@@ -33,7 +33,7 @@ void bindColumns(sqlite3_stmt* stmt, const Columns& columns, int first = 1)
 }
 
 // The schema version a table first appeared in, by creation order.
-constexpr int kSinceVersion[] = {1, 2, 2, 2, 2, 2, 1, 2, 1};
+constexpr int kSinceVersion[] = {1, 2, 2, 2, 2, 2, 1, 2, 1, 3};
 
 // SQLite's temporary files go to the application's temporary directory; set once per process.
 void setTemporaryDirectory()
@@ -135,7 +135,8 @@ AppDatabase::AppDatabase(QString directory, QObject* parent) : QObject(parent), 
     for (const TableDescriptor* t :
          {&descriptorOf<LocalArticulo>(), &descriptorOf<LocalCliente>(), &descriptorOf<LocalCaja>(),
           &descriptorOf<LocalCajaMovimiento>(), &descriptorOf<LocalVenta>(), &descriptorOf<LocalVentaItem>(),
-          &descriptorOf<SyncQueueItem>(), &descriptorOf<OperacionesPendiente>(), &descriptorOf<SyncMetaData>()})
+          &descriptorOf<SyncQueueItem>(), &descriptorOf<OperacionesPendiente>(), &descriptorOf<SyncMetaData>(),
+          &descriptorOf<IntentoDeVentaGuardado>()})
         _tables.push_back(t->boundTo(this));
 }
 

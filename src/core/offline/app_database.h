@@ -2,7 +2,7 @@
 
 // The local SQLite database of the installation. One worker thread owns the connection and runs
 // every statement, one job at a time, in the order posted; callers on the UI thread co_await
-// the result. The file is opened, and its schema brought to version 2, by the first job.
+// the result. The file is opened, and its schema brought to version 3, by the first job.
 
 #include "core/offline/rows.h"
 #include "core/offline/sql.h"
@@ -129,7 +129,7 @@ private:
 class AppDatabase : public QObject {
     Q_OBJECT
 public:
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
     static QString fileName() { return QStringLiteral("app_ordavio.sqlite"); }
     // The application's own data directory; empty when the platform gives none.
     static QString defaultDirectory();
@@ -149,6 +149,7 @@ public:
     const TableDescriptor& syncQueueItems() const { return _tables[6]; }
     const TableDescriptor& operacionesPendientes() const { return _tables[7]; }
     const TableDescriptor& syncMeta() const { return _tables[8]; }
+    const TableDescriptor& intentosDeVenta() const { return _tables[9]; }
     // Every schema entity, in creation order.
     const std::vector<TableDescriptor>& allTables() const { return _tables; }
 

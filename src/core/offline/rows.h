@@ -1,6 +1,6 @@
 #pragma once
 
-// The row and companion classes of the nine local tables, and the one description of each table
+// The row and companion classes of the ten local tables, and the one description of each table
 // (TableOf<Row>) from which their reader, column values, equality and text forms are made.
 // Rows are snapshots read from the database; companions are partial rows whose absent slots are
 // not written. Every insert and update of the local tables goes through a companion.
@@ -542,5 +542,51 @@ struct TableOf<SyncMetaData> {
     static constexpr auto columns = std::tuple{
         col("clave", "clave", &R::clave, &C::clave),
         col("valor", "valor", &R::valor, &C::valor),
+    };
+};
+
+// ---- intentos_de_venta --------------------------------------------------------------------------
+
+// A sale written before its first request leaves, so that no way out loses it. "enviada": its
+// request may have reached the server, so it is queued when the database next opens; "en_carrito":
+// the server did not take it (a refusal that keeps it, a 401), so it goes back to the cart.
+struct IntentoDeVentaGuardado {
+    QString id;
+    QString cuerpo;
+    QString carrito;
+    QString formaPago;
+    std::optional<QString> referenciaPoint;
+    QString estado;
+    QDateTime ocurridaEn;
+};
+
+struct IntentosDeVentaCompanion {
+    using Row = IntentoDeVentaGuardado;
+    Value<QString> id{};
+    Value<QString> cuerpo{};
+    Value<QString> carrito{};
+    Value<QString> formaPago{};
+    Value<std::optional<QString>> referenciaPoint{};
+    Value<QString> estado{};
+    Value<QDateTime> ocurridaEn{};
+    Value<qint64> rowid{};
+};
+
+template <>
+struct TableOf<IntentoDeVentaGuardado> {
+    using R = IntentoDeVentaGuardado;
+    using C = IntentosDeVentaCompanion;
+    static constexpr const char* name = "intentos_de_venta";
+    static constexpr const char* key = "id";
+    static constexpr const char* rowClass = "IntentoDeVentaGuardado";
+    static constexpr const char* companionClass = "IntentosDeVentaCompanion";
+    static constexpr auto columns = std::tuple{
+        col("id", "id", &R::id, &C::id),
+        col("cuerpo", "cuerpo", &R::cuerpo, &C::cuerpo),
+        col("carrito", "carrito", &R::carrito, &C::carrito),
+        col("forma_pago", "formaPago", &R::formaPago, &C::formaPago),
+        col("referencia_point", "referenciaPoint", &R::referenciaPoint, &C::referenciaPoint),
+        col("estado", "estado", &R::estado, &C::estado, "'enviada'"),
+        col("ocurrida_en", "ocurridaEn", &R::ocurridaEn, &C::ocurridaEn),
     };
 };

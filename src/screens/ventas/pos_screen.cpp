@@ -240,7 +240,7 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent) : QWidget(pa
     _lineasAntes = _container.read(cartProvider)->state().size();
     // A counter opens with cash and no customer, unless its cart is being charged: then the sale
     // shows as it was sent.
-    if (IntentoDeCobro& cobro = _intento(); !cobro.enCurso()) {
+    if (IntentoDeVenta& cobro = _intento(); !cobro.enCurso()) {
         cobro.formaPago = QStringLiteral("efectivo");
         cobro.cliente.reset();
     }
@@ -283,12 +283,12 @@ void PosScreen::_enfocarBusqueda(Qt::FocusReason motivo)
         _buscador->input()->setFocus(motivo);
 }
 
-const IntentoDeCobro& PosScreen::intento() const
+const IntentoDeVenta& PosScreen::intento() const
 {
     return _container.read(cartProvider)->intento();
 }
 
-IntentoDeCobro& PosScreen::_intento()
+IntentoDeVenta& PosScreen::_intento()
 {
     return _container.read(cartProvider)->intento();
 }
@@ -552,7 +552,7 @@ void PosScreen::_mostrar()
     if (!_contenido)
         return;
     const auto& lineas = _container.read(cartProvider)->state();
-    const IntentoDeCobro& cobro = intento();
+    const IntentoDeVenta& cobro = intento();
     const bool cargando = _enVuelo();
     if (_selectorCliente->cliente() != cobro.cliente)
         _selectorCliente->setCliente(cobro.cliente);
@@ -668,15 +668,17 @@ QCoro::Task<void> PosScreen::cobrar()
         _mostrar();
     }
 
-    IntentoDeCobro& cobro = _intento();
+    IntentoDeVenta& cobro = _intento();
     NuevaVenta venta;
     if (cobro.cliente)
         venta.clienteId = cobro.cliente->id;
+    venta.cliente = cobro.cliente;
     venta.facturaElectronica = _factura && _arcaActivo();
     venta.formaPago = cobro.formaPago;
-    venta.ventaId = cobro.ventaId();
     venta.items = lineas;
     venta.mpOrderId = cobro.mpOrderId();
+    venta.referenciaPoint = cobro.referenciaPoint();
+    venta.ventaId = cobro.idPara(venta);
     auto controller = _container.read(ventaControllerProvider);
     auto confirmacion = controller->confirmar(std::move(venta));
     co_await std::move(confirmacion);

@@ -43,7 +43,7 @@ public:
     const QString& formaPago() const { return intento().formaPago; }
     const std::optional<ClienteModel>& cliente() const { return intento().cliente; }
     bool mercadoPagoConectado() const { return _mercadoPagoConectado; }
-    const IntentoDeCobro& intento() const;
+    const IntentoDeVenta& intento() const;
     qint64 totalACobrar() const;
 
     // What the customer field's change stores (none: the final consumer).
@@ -63,7 +63,7 @@ protected:
 private:
     void _tomarElTeclado();
     void _enfocarBusqueda(Qt::FocusReason motivo);
-    IntentoDeCobro& _intento();
+    IntentoDeVenta& _intento();
     bool _enVuelo() const;
     void _construir(bool compacto);
     QWidget* _panelDePago(QWidget* parent);
