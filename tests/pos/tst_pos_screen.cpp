@@ -114,6 +114,25 @@ QList<VentaResultadoDialog*> resultados(const PosPantalla& p)
     return abiertos;
 }
 
+// The sales queued for the server, by id.
+QStringList ventasEnCola(PosPantalla& p)
+{
+    QStringList ids;
+    auto db = p.s.container.read(appDatabaseProvider);
+    for (const auto& fila : consulta(*db, u"SELECT entidad_local_id FROM operaciones_pendientes WHERE tipo_operacion = 'crear_venta'"_s))
+        ids << fila.values().front().toString();
+    return ids;
+}
+
+// The counter again, after a new sign-in.
+PosScreen* abrirMostrador(PosPantalla& p)
+{
+    auto* pantalla = qobject_cast<PosScreen*>(appSectionEntry(AppSection::nuevaVenta).builder(p.s.container));
+    p.app->navigator()->push(pantalla);
+    p.pantalla = pantalla;
+    return pantalla;
+}
+
 // The rows of a test run in the wide layout and in the compact one.
 void ambasDisposiciones()
 {
@@ -174,7 +193,7 @@ struct PosConPoint : PosPantalla {
         elegirForma(*this, u"tarjeta"_s);
         agregar("a1", 1500);
         cobrar()->click();
-        return cobraLaTarjeta() && QTest::qWaitFor([&] { return fijo(); }, 5000);
+        return cobraLaTarjeta() && QTest::qWaitFor([&] { return fijo() && venta()->state().hasError(); }, 5000);
     }
     bool fijo() const
     {
@@ -417,6 +436,178 @@ private slots:
         QCOMPARE(p.ventasEnviadas().size(), 2);
         for (const RecordedRequest& r : p.ventasEnviadas())
             QCOMPARE(json::str(r.json().at("id")), *id);
+    }
+
+    // A refused sale keeps its id for an unchanged retry; a changed cart is another sale, with
+    // an id of its own (a server that stored the first would keep it and drop the second).
+    void reintentoTrasRechazo_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("cambia");
+        QTest::newRow("422 sin cambios") << 422 << false;
+        QTest::newRow("422 con otra línea") << 422 << true;
+        QTest::newRow("500 sin cambios") << 500 << false;
+        QTest::newRow("500 con otra línea") << 500 << true;
+    }
+    void reintentoTrasRechazo()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, cambia);
+        PosPantalla p;
+        p.server().onSequence("POST", u"/ventas"_s,
+                              {FakeAnswer::json(status, Json{{"message", "No"}}), FakeAnswer::json(201, ventaRegistrada("v-1", 900))});
+        elegirForma(p, u"transferencia"_s);
+        p.agregar("a1", 1500);
+        p.cobrar()->click();
+        QTRY_COMPARE(p.snack(), u"No pudimos registrar la venta. Probá de nuevo."_s);
+        if (cambia) {
+            p.carrito()->quitar(u"a1"_s);
+            p.agregar("a2", 900);
+        }
+        p.cobrar()->click();
+        QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
+        const auto enviadas = p.ventasEnviadas();
+        QCOMPARE(enviadas.size(), 2);
+        QCOMPARE(json::str(enviadas.at(1).json().at("id")) == json::str(enviadas.at(0).json().at("id")), !cambia);
+        QCOMPARE(json::str(enviadas.at(1).json().at("items").at(0).at("articulo_id")), cambia ? u"a2"_s : u"a1"_s);
+    }
+
+    // The answer came after the time-out, and the sync had brought the server's sale meanwhile:
+    // the sale went through. The counter finishes it once, from the stored sale, and says no refusal.
+    void ventaTraidaDuranteLaEspera()
+    {
+        PosPantalla p;
+        QVERIFY(ventasSinLimiteDeEspera(p));
+        p.server().onSequence("POST", u"/ventas"_s, {FakeAnswer::stall(), FakeAnswer::closeConnection()});
+        elegirForma(p, u"transferencia"_s);
+        p.agregar("a1", 1200);
+        p.cobrar()->click();
+        QTRY_COMPARE(p.ventasEnviadas().size(), 1);
+        const QString id = json::str(p.ventasEnviadas().at(0).json().at("id"));
+        LocalVentasCompanion fila;
+        fila.numero = std::optional<qint64>(15);
+        await(p.s.container.read(appDatabaseProvider)
+                  ->insert(LocalVentasCompanion::insert(id, u"transferencia"_s, u"X"_s, 1200, 0, 1200, QDateTime::currentDateTime(), fila)));
+        p.server().dropStalled();
+        QTRY_COMPARE(resultados(p).size(), 1);
+        VentaResultadoDialog* r = resultados(p).at(0);
+        QCOMPARE(r->findChild<QLabel*>(u"resultadoTitulo"_s)->text(), u"¡Venta registrada!"_s);
+        QCOMPARE(r->findChild<QLabel*>(u"resultadoResumen"_s)->text(), u"Venta #15\nTotal: "_s + montoEnPantalla(1200));
+        QVERIFY(p.snack().isEmpty());
+        QVERIFY(p.carrito()->state().isEmpty());
+        QVERIFY(!p.pantalla->intento().idActual());
+        QVERIFY(ventasEnCola(p).isEmpty());
+    }
+
+    // Closing the window or signing out with a sale in flight asks first and says the sale is sent
+    // later; it stays stored, and the next opening of this business's database queues it with its
+    // id, once, saying so. The answer may be held by the server or the request never read.
+    void salirConVentaEnVuelo_data()
+    {
+        QTest::addColumn<bool>("ventana");
+        QTest::addColumn<bool>("leida");
+        QTest::newRow("cerrar la ventana, respuesta retenida") << true << true;
+        QTest::newRow("cerrar la ventana, pedido sin leer") << true << false;
+        QTest::newRow("cerrar sesión, respuesta retenida") << false << true;
+        QTest::newRow("cerrar sesión, pedido sin leer") << false << false;
+    }
+    void salirConVentaEnVuelo()
+    {
+        QFETCH(bool, ventana);
+        QFETCH(bool, leida);
+        PosPantalla p;
+        QVERIFY(ventasSinLimiteDeEspera(p));
+        if (leida) {
+            p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", 3000)));
+            p.server().holdAnswers(true);
+        } else {
+            p.server().onSequence("POST", u"/ventas"_s, {FakeAnswer::stall(), FakeAnswer::closeConnection()});
+        }
+        elegirForma(p, u"transferencia"_s);
+        p.agregar("a1", 1500, 2);
+        p.cobrar()->click();
+        QTRY_COMPARE(p.ventasEnviadas().size(), 1);
+        const QString id = json::str(p.ventasEnviadas().at(0).json().at("id"));
+
+        const auto salir = [&] {
+            if (ventana)
+                p.app->close();
+            else
+                p.app->navigator()->top()->findChild<QAbstractButton*>(u"cerrarSesionButton"_s)->click();
+        };
+        salir();
+        QMessageBox* m = preguntaDeSalida(p);
+        QVERIFY(m);
+        QCOMPARE(m->objectName(), u"posConfirmarSalidaEnVuelo"_s);
+        QVERIFY(m->text().contains(u"se envía"_s));
+        m->findChild<QAbstractButton*>(u"posQuedarme"_s)->click();
+        QTRY_VERIFY(!p.dialogo<QMessageBox>());
+        QVERIFY(p.app->isVisible());
+        QVERIFY(usuarioDe(p.s.controller()->state()));
+        salir();
+        QVERIFY((m = preguntaDeSalida(p)));
+        m->findChild<QAbstractButton*>(u"posSalirIgual"_s)->click();
+        if (ventana) {
+            QTRY_VERIFY(!p.app->isVisible());
+        } else {
+            QTRY_VERIFY(!usuarioDe(p.s.controller()->state()));
+            // An answer that comes after the sign-out finds nothing to show it to.
+            p.server().holdAnswers(false);
+            if (leida)
+                p.server().releaseAnswers();
+        }
+        QVERIFY(resultados(p).isEmpty());
+
+        // The next start of this business: a new sign-in opens its database again.
+        p.s.container.invalidate(negocioLocalProvider);
+        if (ventana) {
+            p.app->show();
+        } else {
+            QVERIFY(p.s.ingresarComo(UiSesion::usuario({u"empleado"_s}, {u"ingresar_ventas"_s})));
+        }
+        QTRY_COMPARE(ventasEnCola(p), QStringList{id});
+        QTRY_COMPARE(p.app->snackBar()->text(), u"Se envía una venta que quedó pendiente."_s);
+        // Said once.
+        p.s.container.read(ventasRetomadasProvider)->sumar(0);
+        QCOMPARE(p.s.container.read(ventasRetomadasProvider)->pendientes(), 0);
+        auto db = p.s.container.read(appDatabaseProvider);
+        QCOMPARE(std::get<qint64>(consulta(*db, u"SELECT COUNT(*) FROM intentos_de_venta"_s).front().values().front().data), qint64(0));
+        if (!ventana)
+            p.server().dropStalled();
+    }
+
+    // A 401 with a charged card held: the session ends, not the sale. After signing in again the
+    // cart holds the sale as it was, and "Cobrar" registers it with that reference and no new charge.
+    void rechazoDeSesionConTarjetaCobrada()
+    {
+        PosConPoint p;
+        QVERIFY(p.cobroRetenido());
+        const QString id = json::str(p.ventasEnviadas().at(0).json().at("id"));
+        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(401, Json{{"message", "Unauthenticated."}}));
+        p.cobrar()->click();
+        QTRY_VERIFY(!usuarioDe(p.s.controller()->state()));
+        QTRY_VERIFY(p.app->navigator()->top() && !mostrador(p));
+
+        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", 1500)));
+        QVERIFY(p.s.ingresarComo(UiSesion::usuario({u"empleado"_s}, {u"ingresar_ventas"_s, u"modificar_articulos"_s})));
+        QTRY_COMPARE(p.carrito()->state().size(), 1);
+        PosScreen* pantalla = abrirMostrador(p);
+        QVERIFY(p.conectado());
+        QCOMPARE(pantalla->intento().referenciaPoint(), std::optional<QString>(u"pi-1"_s));
+        QCOMPARE(pantalla->formaPago(), u"tarjeta"_s);
+        QVERIFY(p.fijo());
+        p.cobrar()->click();
+        QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
+        QVERIFY(!p.dialogo<PointChargeDialog>());
+        QCOMPARE(p.server().count("POST", kIntentos), 1);
+        const auto enviadas = p.ventasEnviadas();
+        QCOMPARE(enviadas.size(), 3);
+        QCOMPARE(json::str(enviadas.last().json().at("id")), id);
+        QCOMPARE(json::str(enviadas.last().json().at("mp_order_id")), u"pi-1"_s);
+        QVERIFY(p.carrito()->state().isEmpty());
+        QVERIFY(!pantalla->intento().referenciaPoint());
+        auto db = p.s.container.read(appDatabaseProvider);
+        QCOMPARE(std::get<qint64>(consulta(*db, u"SELECT COUNT(*) FROM intentos_de_venta"_s).front().values().front().data), qint64(0));
     }
 
     // The switch shows only with invoicing active; otherwise every sale goes as "X", whatever the
