@@ -5,11 +5,14 @@
 // Only the protected store is replaced (no keychain is needed to take pictures).
 #include "app/main_app.h"
 #include "app/navigator.h"
+#include "app/snack_bar.h"
 #include "controllers/auth_controller.h"
+#include "controllers/venta_controller.h"
 #include "core/navigation/app_section.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/lista_de_filas.h"
 #include "providers/auth_providers.h"
+#include "providers/cart_providers.h"
 #include "providers/core_providers.h"
 #include "providers/offline_providers.h"
 #include "screens/home/home_screen.h"
@@ -48,6 +51,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <csignal>
 
 namespace {
 
@@ -265,6 +269,21 @@ void volverA(Navigator* nav, QWidget* hasta)
 QString pesosParaTeclear(qint64 centavos)
 {
     return QString::number(centavos / 100) + QLatin1Char(',') + QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
+}
+
+// Whether the sale reaches the stand-in within the sync's period (nothing tells the application
+// the server is back: its periodic run sends the queue).
+bool llegaAlServidor(ApiClient& lector, const QString& ventaId)
+{
+    return esperar(
+        [&] {
+            try {
+                return await(lector.get(QStringLiteral("/ventas/") + ventaId)).data.is_object();
+            } catch (...) {
+                return false;
+            }
+        },
+        150000);
 }
 
 // What the stand-in holds after the day's steps: no sale twice, each sale the walk made exactly
@@ -662,16 +681,7 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
     if (!ventaSinConexion.isEmpty()) {
         lector = api->cliente();
         DevApiProceso::ingresar(*lector);
-        const bool enviada = esperar(
-            [&] {
-                try {
-                    return await(lector->get(QStringLiteral("/ventas/") + ventaSinConexion)).data.is_object();
-                } catch (...) {
-                    return false;
-                }
-            },
-            150000);
-        if (!enviada)
+        if (!llegaAlServidor(*lector, ventaSinConexion))
             falla(QStringLiteral("la venta sin conexión no se envió al volver el servidor"));
         QWidget* lista = abrirSeccion(container, nav, AppSection::ventas);
         if (QAbstractButton* actualizar = boton(lista, "actualizarButton"))
@@ -717,6 +727,110 @@ struct Cuenta {
     const char* password;
 };
 
+// The login form filled and sent; true once Inicio shows.
+bool ingresar(MainApp* app, const Cuenta& cuenta, bool conFoto = false)
+{
+    Navigator* nav = app->navigator();
+    if (!esperarArriba<LoginScreen>(nav)) {
+        falla(QStringLiteral("no apareció el ingreso"));
+        return false;
+    }
+    if (conFoto)
+        foto(app, QStringLiteral("ingreso"));
+    auto* email = nav->top()->findChild<AppTextField*>(QStringLiteral("loginEmail"));
+    auto* password = nav->top()->findChild<AppTextField*>(QStringLiteral("loginPassword"));
+    QTest::keyClicks(email->lineEdit(), QString::fromLatin1(cuenta.email));
+    QTest::keyClicks(password->lineEdit(), QString::fromLatin1(cuenta.password));
+    QTest::keyClick(password->lineEdit(), Qt::Key_Return);
+    if (!esperarArriba<HomeScreen>(nav)) {
+        falla(QStringLiteral("no llegó al inicio: ") + QString::fromLatin1(cuenta.email));
+        return false;
+    }
+    return true;
+}
+
+// The window closed while a sale's request is out (the stand-in stops reading for a while): the
+// cashier is asked, closes anyway, and the next start of the application sends the stored sale.
+// Every sale is once on the server.
+void cerrarConVentaEnVuelo(DevApiProceso& api, const Cuenta& cuenta)
+{
+    auto store = std::make_shared<MemoryProtectedStore>();
+    QTemporaryDir documentos;
+    const auto arrancar = [&](ProviderContainer& container) -> std::unique_ptr<MainApp> {
+        container.overrideWithValue(protectedStoreProvider, std::shared_ptr<ProtectedStore>(store));
+        container.overrideWithValue(appDocumentsDirectoryProvider, std::make_shared<QString>(documentos.path()));
+        const auto arranque = await(Arranque::arrancar(container));
+        if (!arranque.app)
+            falla(QStringLiteral("no arrancó: ") + arranque.error);
+        return std::unique_ptr<MainApp>(arranque.app);
+    };
+    auto lector = api.cliente();
+    DevApiProceso::ingresar(*lector);
+    const QString codigo = json::str(await(lector->get(QStringLiteral("/articulos/art-1"))).data.at("codigo_barras"));
+    QString ventaId;
+    {
+        ProviderContainer container;
+        std::unique_ptr<MainApp> app = arrancar(container);
+        if (!app || !ingresar(app.get(), cuenta))
+            return;
+        auto* pos = qobject_cast<PosScreen*>(appSectionEntry(AppSection::nuevaVenta).builder(container));
+        app->navigator()->push(pos);
+        app->activateWindow();
+        (void)QTest::qWaitForWindowActive(app.get());
+        auto* buscador = pos->findChild<ArticuloSearchField*>(QStringLiteral("posBuscador"));
+        QTest::keyClick(pos->findChild<QWidget*>(QStringLiteral("posCuerpo")), Qt::Key_F2);
+        QTest::keyClicks(buscador->input(), codigo);
+        QTest::keyClick(buscador->input(), Qt::Key_Return);
+        if (!esperar([&] { return pos->totalACobrar() > 0; }, 10000)) {
+            falla(QStringLiteral("el artículo no llegó al carrito"));
+            return;
+        }
+        // The stand-in takes the connection and reads nothing until it is resumed.
+        ::kill(pid_t(api.proceso.processId()), SIGSTOP);
+        QTest::keyClick(buscador->input(), Qt::Key_F12);
+        if (auto* pago = esperarDialogo<EfectivoPagoDialog>(app.get())) {
+            QLineEdit* campo = pago->findChild<AppTextField*>(QStringLiteral("efectivoMonto"))->lineEdit();
+            QTest::keyClicks(campo, pesosParaTeclear(pos->totalACobrar()));
+            QTest::keyClick(campo, Qt::Key_Return);
+        }
+        if (!esperar([&] { return container.read(ventaControllerProvider)->state().isLoading; }, 5000))
+            falla(QStringLiteral("la venta no quedó en curso"));
+        ventaId = container.read(cartProvider)->intento().idActual().value_or(QString());
+        app->close();
+        if (QDialog* pregunta = dialogoLlamado(app.get(), "posConfirmarSalidaEnVuelo")) {
+            foto(pregunta, QStringLiteral("dialogo_cerrar_con_venta_en_curso"));
+            if (QAbstractButton* salir = boton(pregunta, "posSalirIgual"))
+                salir->click();
+        } else {
+            falla(QStringLiteral("cerrar con una venta en curso no preguntó"));
+        }
+        if (!esperar([&] { return !app->isVisible(); }, 5000))
+            falla(QStringLiteral("la ventana no se cerró"));
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ::kill(pid_t(api.proceso.processId()), SIGCONT);
+    if (ventaId.isEmpty())
+        return;
+
+    // The next start, the same session kept: the stored sale is queued and the sync sends it.
+    ProviderContainer container;
+    std::unique_ptr<MainApp> app = arrancar(container);
+    if (!app)
+        return;
+    if (!esperarArriba<HomeScreen>(app->navigator()))
+        falla(QStringLiteral("no volvió a la sesión al arrancar otra vez"));
+    if (esperar([&] { return app->snackBar()->text() == QStringLiteral("Se envía una venta que quedó pendiente."); }))
+        foto(app.get(), QStringLiteral("admin_venta_pendiente_enviada"));
+    else
+        falla(QStringLiteral("no avisó de la venta que quedó pendiente"));
+    if (!llegaAlServidor(*lector, ventaId))
+        falla(QStringLiteral("la venta que quedó en curso no llegó al servidor"));
+    sinDuplicados(*lector, {ventaId}, QStringLiteral("tras cerrar con una venta en curso"));
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void recorrer(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, const Cuenta& cuenta)
 {
     auto store = std::make_shared<MemoryProtectedStore>();
@@ -736,21 +850,8 @@ void recorrer(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos
     Navigator* nav = app->navigator();
     const QString prefijo = QString::fromLatin1(cuenta.clave) + QLatin1Char('_');
 
-    if (!esperarArriba<LoginScreen>(nav)) {
-        falla(QStringLiteral("no apareció el ingreso"));
+    if (!ingresar(app.get(), cuenta, QString::fromLatin1(cuenta.clave) == QLatin1String("admin")))
         return;
-    }
-    if (QString::fromLatin1(cuenta.clave) == QLatin1String("admin"))
-        foto(app.get(), QStringLiteral("ingreso"));
-    auto* email = nav->top()->findChild<AppTextField*>(QStringLiteral("loginEmail"));
-    auto* password = nav->top()->findChild<AppTextField*>(QStringLiteral("loginPassword"));
-    QTest::keyClicks(email->lineEdit(), QString::fromLatin1(cuenta.email));
-    QTest::keyClicks(password->lineEdit(), QString::fromLatin1(cuenta.password));
-    QTest::keyClick(password->lineEdit(), Qt::Key_Return);
-    if (!esperarArriba<HomeScreen>(nav)) {
-        falla(QStringLiteral("no llegó al inicio: ") + QString::fromLatin1(cuenta.email));
-        return;
-    }
     foto(app.get(), prefijo + QStringLiteral("inicio"));
     app->resize(800, 700);
     foto(app.get(), prefijo + QStringLiteral("inicio_angosto"));
@@ -803,5 +904,6 @@ int main(int argc, char* argv[])
 
     recorrer(api, argumentos, {"admin", "admin@demo.ordavio", "demo-admin"});
     recorrer(api, argumentos, {"empleado", "empleado@demo.ordavio", "demo-empleado"});
+    cerrarConVentaEnVuelo(*api, {"admin", "admin@demo.ordavio", "demo-admin"});
     return fallas == 0 ? 0 : 1;
 }
