@@ -367,7 +367,7 @@ private slots:
         QTest::keyClicks(monto, u"5000"_s);
         QTest::keyClick(monto, Qt::Key_Return);
         QTRY_COMPARE(d.server.count("POST", u"/clientes/c1/pagos"_s), 1);
-        QCOMPARE(d.server.requestsTo("POST", u"/clientes/c1/pagos"_s)[0].json()["monto"], Json(500000));
+        QCOMPARE(json::dump(d.server.requestsTo("POST", u"/clientes/c1/pagos"_s)[0].json()["monto"]), QByteArray("500000"));
     }
 
     void pagoRechazado()
