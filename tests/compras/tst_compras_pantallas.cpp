@@ -261,6 +261,7 @@ private slots:
         CompraItemDialog* d = f.elegir(kYerba);
         QVERIFY(d);
         QTRY_VERIFY(QApplication::focusWidget() == Compras::campo(d, "cantidadField")->lineEdit());
+        Compras::campo(d, "cantidadField")->lineEdit()->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), u"2"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QLineEdit* precio = Compras::campo(d, "precioField")->lineEdit();
@@ -287,6 +288,7 @@ private slots:
         QTest::mouseClick(f.filas().at(0), Qt::LeftButton, {}, QPoint(20, 10));
         QTRY_VERIFY((d = f.dialogo<CompraItemDialog>()));
         QTRY_VERIFY(QApplication::focusWidget() == Compras::campo(d, "cantidadField")->lineEdit());
+        Compras::campo(d, "cantidadField")->lineEdit()->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), u"3"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QTRY_VERIFY(!f.sigue("compraItemDialog"));
