@@ -463,6 +463,7 @@ private slots:
         escribirEn(d, campo.toLatin1().constData(), u"5.000"_s);
         QTest::keyClick(monto->lineEdit(), Qt::Key_Return);
         QCOMPARE(monto->errorText(), u"Escribilo sin puntos de miles."_s);
+        QVERIFY(guardarCaptura(d, campo + u"_con_punto_de_miles"_s));
         QCoreApplication::processEvents();
         QVERIFY(d->isVisible());
         QCOMPARE(f.server().count("POST", ruta), 0);

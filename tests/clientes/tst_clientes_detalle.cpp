@@ -360,6 +360,7 @@ private slots:
         QTest::keyClicks(monto, u"5.000"_s);
         QTest::keyClick(monto, Qt::Key_Return);
         QCOMPARE(dialogo->error(), u"Ingresá un monto válido: escribilo sin puntos de miles."_s);
+        QVERIFY(guardarCaptura(dialogo, u"pago_cta_cte_con_punto_de_miles"_s));
         QCoreApplication::processEvents();
         QVERIFY(dialogo->isVisible());
         QCOMPARE(d.server.count("POST", u"/clientes/c1/pagos"_s), 0);

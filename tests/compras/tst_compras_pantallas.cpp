@@ -270,6 +270,7 @@ private slots:
         QTest::keyClicks(precio, u"5.000"_s);
         QTest::keyClick(precio, Qt::Key_Return);
         QCOMPARE(Compras::campo(d, "precioField")->errorText(), u"Ingresá un precio mayor a $0.00: escribilo sin puntos de miles."_s);
+        QVERIFY(guardarCaptura(d, u"compra_item_con_punto_de_miles"_s));
         QCoreApplication::processEvents();
         QVERIFY(f.sigue("compraItemDialog"));
         QVERIFY(f.form()->lineas().isEmpty());

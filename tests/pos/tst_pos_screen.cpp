@@ -369,6 +369,7 @@ private slots:
         QTest::keyClick(campo->lineEdit(), Qt::Key_Return);
         QCOMPARE(campo->text(), u"5.000"_s);
         QCOMPARE(campo->errorText(), u"Escribilo sin puntos de miles."_s);
+        QVERIFY(guardarCaptura(d, u"efectivo_con_punto_de_miles"_s));
         QCoreApplication::processEvents();
         QVERIFY(p.dialogo<EfectivoPagoDialog>());
         QCOMPARE(p.ventasEnviadas().size(), 0);
