@@ -67,17 +67,21 @@ class TstCajaDialogs : public QObject {
 private slots:
     void initTestCase() { AppTheme::light().apply(*qApp); }
 
-    // Opening and closing take 0 and refuse what is negative or not a number; -1: stays open.
+    // Opening and closing take 0 and refuse what is negative or not a number; -1: stays open,
+    // saying why only for a thousands point.
     void montoDeAperturaYCierre_data()
     {
         QTest::addColumn<QString>("dialogo");
         QTest::addColumn<QString>("escrito");
         QTest::addColumn<qint64>("centavos");
+        QTest::addColumn<QString>("aviso");
         struct Caso {
             const char* nombre;
             QString escrito;
             qint64 centavos;
+            QString aviso = {};
         };
+        const QString miles = u"Escribilo sin puntos de miles."_s;
         const Caso casos[] = {
             {"cero", u"0"_s, 0},
             {"coma decimal", u"12,5"_s, 1250},
@@ -85,21 +89,25 @@ private slots:
             {"medio centavo redondea hacia arriba", u"0,005"_s, 1},
             {"muchos decimales", u"3,14159"_s, 314},
             {"negativo", u"-5"_s, -1},
-            // Points do not group thousands here: this is no number.
-            {"miles con punto", u"1.234,56"_s, -1},
+            {"punto decimal", u"19.99"_s, 1999},
+            // Points do not group thousands here: this is no number, and never five pesos.
+            {"miles con punto", u"1.234,56"_s, -1, miles},
+            {"punto de miles", u"5.000"_s, -1, miles},
+            {"sin puntos de miles", u"5000"_s, 500000},
             {"vacío", QString(), -1},
             {"letras", u"doce"_s, -1},
             {"exponente", u"1e3"_s, -1},
         };
         for (const QString& d : {u"abrir"_s, u"cerrar"_s})
             for (const Caso& c : casos)
-                QTest::newRow(qPrintable(d + u": "_s + QString::fromUtf8(c.nombre))) << d << c.escrito << c.centavos;
+                QTest::newRow(qPrintable(d + u": "_s + QString::fromUtf8(c.nombre))) << d << c.escrito << c.centavos << c.aviso;
     }
     void montoDeAperturaYCierre()
     {
         QFETCH(QString, dialogo);
         QFETCH(QString, escrito);
         QFETCH(qint64, centavos);
+        QFETCH(QString, aviso);
         Almacen a;
         std::unique_ptr<DialogoDeCaja> d;
         const char* nombreCampo = dialogo == u"abrir"_s ? "aperturaMonto" : "cierreMonto";
@@ -114,10 +122,10 @@ private slots:
         escribir(d.get(), nombreCampo, escrito);
         confirmar(d.get());
         if (centavos < 0) {
-            // Nothing happens: no message, the dialog stays as it was.
             QTest::qWait(0);
             QVERIFY(d->isVisible());
             QCOMPARE(campo(d.get(), nombreCampo)->text(), escrito);
+            QCOMPARE(d->findChild<AppTextField*>(QString::fromLatin1(nombreCampo))->errorText(), aviso);
             return;
         }
         QTRY_VERIFY(!d->isVisible());
@@ -142,6 +150,7 @@ private slots:
         QTest::newRow("menos de medio centavo") << false << u"0,001"_s << u"Cambio"_s << qint64(-1);
         QTest::newRow("medio centavo") << false << u"0,005"_s << u"Cambio"_s << qint64(1);
         QTest::newRow("negativo") << true << u"-10"_s << u"Cambio"_s << qint64(-1);
+        QTest::newRow("punto de miles") << false << u"5.000"_s << u"Cambio"_s << qint64(-1);
         QTest::newRow("motivo en blanco") << false << u"10"_s << u"   "_s << qint64(-1);
         QTest::newRow("sin motivo") << false << u"10"_s << QString() << qint64(-1);
     }

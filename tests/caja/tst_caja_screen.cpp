@@ -428,6 +428,52 @@ private slots:
         QTRY_VERIFY(f.boton("movimientoButton")->isEnabled());
     }
 
+    // Five thousand typed as the app writes it is refused under the amount and nothing is sent;
+    // without the point the same five thousand goes out.
+    void montoConPuntoDeMiles_data()
+    {
+        QTest::addColumn<QString>("boton");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<QString>("clave");
+        QTest::newRow("apertura") << u"abrirCajaButton"_s << u"aperturaMonto"_s << u"/caja/abrir"_s << u"monto_inicial"_s;
+        QTest::newRow("movimiento") << u"movimientoButton"_s << u"movimientoMonto"_s << u"/caja/movimiento"_s << u"monto"_s;
+        QTest::newRow("cierre") << u"cerrarCajaButton"_s << u"cierreMonto"_s << u"/caja/cerrar"_s << u"monto_final_declarado"_s;
+    }
+    void montoConPuntoDeMiles()
+    {
+        QFETCH(QString, boton);
+        QFETCH(QString, campo);
+        QFETCH(QString, ruta);
+        QFETCH(QString, clave);
+        Caja f;
+        const bool abrir = ruta == u"/caja/abrir"_s;
+        f.server().on("GET", u"/caja/actual"_s, abrir ? sinCajaAbierta() : FakeAnswer::json(cajaAbiertaJson()));
+        f.server().on("POST", ruta, FakeAnswer::json(201, ruta == u"/caja/movimiento"_s
+                                                              ? Json{{"id", "mov-1"}, {"tipo", "ingreso"}, {"monto", 500000}}
+                                                              : cajaAbiertaJson()));
+        f.abrir();
+        QTRY_VERIFY(f.visible(abrir ? "cajaVacia" : "cajaResumen"));
+        f.boton(boton.toLatin1().constData())->click();
+        QTRY_VERIFY(f.dialogo<DialogoDeCaja>());
+        auto* d = f.dialogo<DialogoDeCaja>();
+        auto* monto = d->findChild<AppTextField*>(campo);
+        if (auto* motivo = d->findChild<AppTextField*>(u"movimientoMotivo"_s))
+            motivo->lineEdit()->setText(u"Cambio"_s);
+        escribirEn(d, campo.toLatin1().constData(), u"5.000"_s);
+        QTest::keyClick(monto->lineEdit(), Qt::Key_Return);
+        QCOMPARE(monto->errorText(), u"Escribilo sin puntos de miles."_s);
+        QVERIFY(guardarCaptura(d, campo + u"_con_punto_de_miles"_s));
+        QCoreApplication::processEvents();
+        QVERIFY(d->isVisible());
+        QCOMPARE(f.server().count("POST", ruta), 0);
+
+        escribirEn(d, campo.toLatin1().constData(), u"5000"_s);
+        QTest::keyClick(monto->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(f.server().count("POST", ruta), 1);
+        QCOMPARE(json::dump(f.server().requestsTo("POST", ruta).front().json()[clave.toStdString()]), json::dump(Json(500000)));
+    }
+
     // A refused operation shows the server's message alone; the register on screen stays.
     void rechazoDelServidor_data()
     {

@@ -453,7 +453,17 @@ void dia(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos, Mai
             if (QAbstractButton* pagar = boton(detalle, "clienteRegistrarPago")) {
                 pagar->click();
                 if (QDialog* d = dialogoLlamado(app, "pagoCtaCteDialog")) {
-                    QTest::keyClicks(d->findChild<AppTextField*>(QStringLiteral("pagoMonto"))->lineEdit(), QStringLiteral("5000"));
+                    // Five thousand first typed as the app writes it: refused, nothing recorded.
+                    QLineEdit* monto = d->findChild<AppTextField*>(QStringLiteral("pagoMonto"))->lineEdit();
+                    QTest::keyClicks(monto, QStringLiteral("5.000"));
+                    QTest::keyClick(monto, Qt::Key_Return);
+                    auto* error = d->findChild<QLabel*>(QStringLiteral("pagoError"));
+                    if (!d->isVisible() || !error || !error->isVisible() ||
+                        error->text() != QStringLiteral("Ingresá un monto válido: escribilo sin puntos de miles."))
+                        falla(QStringLiteral("el pago escrito «5.000» no se rechazó con su mensaje"));
+                    foto(d, QStringLiteral("dia_cliente_pago_con_miles"));
+                    monto->clear();
+                    QTest::keyClicks(monto, QStringLiteral("5000"));
                     QTest::keyClicks(d->findChild<AppTextField*>(QStringLiteral("pagoNota"))->lineEdit(), QStringLiteral("Entrega a cuenta"));
                     foto(d, QStringLiteral("dia_cliente_pago"));
                     if (QAbstractButton* registrar = boton(d, "registrarButton"))

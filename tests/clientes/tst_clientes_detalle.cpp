@@ -142,6 +142,12 @@ private slots:
         QTest::newRow("cero") << qint64(5000) << u"0"_s << invalido << qint64(0);
         QTest::newRow("menos de medio centavo") << qint64(5000) << u"0,004"_s << invalido << qint64(0);
         QTest::newRow("negativo") << qint64(5000) << u"-5"_s << invalido << qint64(0);
+        // Five thousand as the app writes it, never read as five pesos.
+        const QString miles = u"Ingresá un monto válido: escribilo sin puntos de miles."_s;
+        QTest::newRow("punto de miles") << qint64(1000000) << u"5.000"_s << miles << qint64(0);
+        QTest::newRow("miles con centavos") << qint64(1000000) << u"1.234,50"_s << miles << qint64(0);
+        QTest::newRow("sin puntos") << qint64(1000000) << u"5000"_s << QString() << qint64(500000);
+        QTest::newRow("punto decimal") << qint64(5000) << u"19.99"_s << QString() << qint64(1999);
     }
     void dialogoDePago()
     {
@@ -337,6 +343,32 @@ private slots:
         QCOMPARE(d.app->focusWidget(), boton);
         QTest::mouseClick(boton, Qt::LeftButton);
         QTRY_VERIFY(d.dialogo() && d.dialogo()->isVisible());
+    }
+
+    // "5.000" on the account screen: refused under the amount, nothing sent; without the point the
+    // same five thousand goes out.
+    void pagoConPuntoDeMiles()
+    {
+        Detalle d;
+        d.servir(cuentaJson(900000, Json(), {movimientoJson("m1", "venta", 900000)}));
+        d.server.on("POST", u"/clientes/c1/pagos"_s, FakeAnswer::json(Json{{"saldo", 400000}}));
+        QVERIFY(d.abrirDetalle(kTodos));
+        QTest::mouseClick(d.hijo<QPushButton>(u"clienteRegistrarPago"_s), Qt::LeftButton);
+        PagoCtaCteDialog* dialogo = nullptr;
+        QTRY_VERIFY((dialogo = d.dialogo()) && dialogo->isVisible());
+        auto* monto = dialogo->findChild<AppTextField*>(u"pagoMonto"_s)->lineEdit();
+        QTest::keyClicks(monto, u"5.000"_s);
+        QTest::keyClick(monto, Qt::Key_Return);
+        QCOMPARE(dialogo->error(), u"Ingresá un monto válido: escribilo sin puntos de miles."_s);
+        QVERIFY(guardarCaptura(dialogo, u"pago_cta_cte_con_punto_de_miles"_s));
+        QCoreApplication::processEvents();
+        QVERIFY(dialogo->isVisible());
+        QCOMPARE(d.server.count("POST", u"/clientes/c1/pagos"_s), 0);
+        monto->clear();
+        QTest::keyClicks(monto, u"5000"_s);
+        QTest::keyClick(monto, Qt::Key_Return);
+        QTRY_COMPARE(d.server.count("POST", u"/clientes/c1/pagos"_s), 1);
+        QCOMPARE(json::dump(d.server.requestsTo("POST", u"/clientes/c1/pagos"_s)[0].json()["monto"]), QByteArray("500000"));
     }
 
     void pagoRechazado()

@@ -49,7 +49,7 @@ private slots:
                                             R"("telefono":"11","email":"a@b.test","zona":"Sur","porcentaje_descuento":15,"limite_cuenta_corriente":1250})");
         QTest::newRow("blancos se omiten, límite cero") << u"nombre=Ana;zona=   ;limite_cuenta_corriente=0"_s
                                                         << QByteArray(R"({"nombre":"Ana","condicion_iva":"consumidor_final","porcentaje_descuento":0,"limite_cuenta_corriente":0})");
-        QTest::newRow("límite con decimales redondeado") << u"nombre=Ana;limite_cuenta_corriente=10.005"_s
+        QTest::newRow("límite con decimales redondeado") << u"nombre=Ana;limite_cuenta_corriente=10,005"_s
                                                          << QByteArray(R"({"nombre":"Ana","condicion_iva":"consumidor_final","porcentaje_descuento":0,"limite_cuenta_corriente":1001})");
     }
     void crearEnviaElCuerpo()
@@ -161,6 +161,9 @@ private slots:
         QTest::addColumn<QString>("snack");
         QTest::newRow("sin nombre") << u"   "_s << QString() << u"El nombre es obligatorio"_s;
         QTest::newRow("límite ilegible") << u"Ana"_s << u"mucho"_s << u"El límite de cuenta corriente no es un monto válido."_s;
+        // Five thousand as the app writes it: never saved as $ 5,00.
+        QTest::newRow("límite con punto de miles")
+            << u"Ana"_s << u"5.000"_s << u"El límite de cuenta corriente no es un monto válido: escribilo sin puntos de miles."_s;
     }
     void rechazadoAntesDeEnviar()
     {

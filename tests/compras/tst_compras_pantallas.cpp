@@ -252,6 +252,51 @@ private slots:
         }
     }
 
+    // Enter in either field confirms the line; a cost typed "5.000" is refused under the field and
+    // adds no line, typed "5000" it is five thousand.
+    void lineaConElTeclado()
+    {
+        Compras f;
+        f.abrirForm();
+        CompraItemDialog* d = f.elegir(kYerba);
+        QVERIFY(d);
+        QTRY_VERIFY(QApplication::focusWidget() == Compras::campo(d, "cantidadField")->lineEdit());
+        Compras::campo(d, "cantidadField")->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), u"2"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QLineEdit* precio = Compras::campo(d, "precioField")->lineEdit();
+        QCOMPARE(QApplication::focusWidget(), precio);
+        precio->selectAll();
+        QTest::keyClicks(precio, u"5.000"_s);
+        QTest::keyClick(precio, Qt::Key_Return);
+        QCOMPARE(Compras::campo(d, "precioField")->errorText(), u"Ingresá un precio mayor a $0.00: escribilo sin puntos de miles."_s);
+        QVERIFY(guardarCaptura(d, u"compra_item_con_punto_de_miles"_s));
+        QCoreApplication::processEvents();
+        QVERIFY(f.sigue("compraItemDialog"));
+        QVERIFY(f.form()->lineas().isEmpty());
+
+        precio->selectAll();
+        QTest::keyClicks(precio, u"5000"_s);
+        QTest::keyClick(precio, Qt::Key_Return);
+        QTRY_VERIFY(!f.sigue("compraItemDialog"));
+        QTRY_COMPARE(f.form()->lineas().size(), 1);
+        QCOMPARE(f.form()->lineas().at(0).cantidad, 2);
+        QCOMPARE(f.form()->lineas().at(0).precioUnitario, 500000);
+        QTRY_COMPARE(f.filas().size(), 1);
+
+        // From the quantity too.
+        QVERIFY(reactivar(f.app.get()));
+        QTest::mouseClick(f.filas().at(0), Qt::LeftButton, {}, QPoint(20, 10));
+        QTRY_VERIFY((d = f.dialogo<CompraItemDialog>()));
+        QTRY_VERIFY(QApplication::focusWidget() == Compras::campo(d, "cantidadField")->lineEdit());
+        Compras::campo(d, "cantidadField")->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), u"3"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QTRY_VERIFY(!f.sigue("compraItemDialog"));
+        QCOMPARE(f.form()->lineas().at(0).cantidad, 3);
+        QCOMPARE(f.s.server.count("POST", u"/compras"_s), 0);
+    }
+
     // Lines are added, edited (also by choosing the same article again) and removed; the total
     // follows; the purchase goes out once with its body and the screen closes.
     void formulario()

@@ -134,6 +134,20 @@ private slots:
         QTest::newRow("negativo redondea lejos del cero") << QStringLiteral("-1,005") << qint64(-101);
         QTest::newRow("no es numero") << QStringLiteral("abc") << qint64(-1);
         QTest::newRow("formato argentino con miles") << QStringLiteral("1.234,56") << qint64(-1);
+        // The app writes five thousand pesos as "$ 5.000": a point before exactly three digits is
+        // never read as decimals (it would be an amount a thousand times too small).
+        QTest::newRow("punto de miles") << QStringLiteral("5.000") << qint64(-1);
+        QTest::newRow("punto de miles con blancos") << QStringLiteral(" 1.500 ") << qint64(-1);
+        QTest::newRow("punto de miles negativo") << QStringLiteral("-12.500") << qint64(-1);
+        QTest::newRow("varios puntos de miles") << QStringLiteral("1.234.567") << qint64(-1);
+        QTest::newRow("tres decimales tras el punto") << QStringLiteral("15.505") << qint64(-1);
+        QTest::newRow("cero con tres digitos tras el punto") << QStringLiteral("0.500") << qint64(-1);
+        QTest::newRow("punto y dos decimales") << QStringLiteral("19.99") << qint64(1999);
+        QTest::newRow("coma decimal con dos") << QStringLiteral("19,99") << qint64(1999);
+        QTest::newRow("miles sin punto") << QStringLiteral("5000") << qint64(500000);
+        QTest::newRow("medio") << QStringLiteral("0.5") << qint64(50);
+        QTest::newRow("tres decimales tras la coma") << QStringLiteral("1,005") << qint64(101);
+        QTest::newRow("cuatro decimales tras el punto") << QStringLiteral("1.2345") << qint64(123);
         QTest::newRow("dos comas") << QStringLiteral("1,2,3") << qint64(-1);
         QTest::newRow("exponente") << QStringLiteral("1e3") << qint64(-1);
         QTest::newRow("vacio") << QString() << qint64(-1);
@@ -150,6 +164,33 @@ private slots:
             QVERIFY2(!obtenido, qPrintable(QString::number(obtenido.value_or(0))));
         else
             QCOMPARE(obtenido, std::optional<qint64>(esperado));
+    }
+
+    // What a field says when it refuses an amount: its own message, and how to write it when the
+    // refusal came from a thousands point.
+    void avisoDeMonto_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<QString>("esperado");
+        const QString propio = QStringLiteral("Ingresá un monto válido.");
+        const QString miles = QStringLiteral("Ingresá un monto válido: escribilo sin puntos de miles.");
+        QTest::newRow("punto de miles") << QStringLiteral("5.000") << propio << miles;
+        QTest::newRow("miles con centavos") << QStringLiteral("1.234,56") << propio << miles;
+        QTest::newRow("negativo con punto de miles") << QStringLiteral("-5.000") << propio << miles;
+        QTest::newRow("letras") << QStringLiteral("abc") << propio << propio;
+        QTest::newRow("punto decimal") << QStringLiteral("0.5") << propio << propio;
+        QTest::newRow("cuatro digitos tras el punto") << QStringLiteral("1.2345") << propio << propio;
+        QTest::newRow("sin mensaje propio") << QStringLiteral("5.000") << QString()
+                                            << QStringLiteral("Escribilo sin puntos de miles.");
+        QTest::newRow("sin mensaje propio ni punto") << QStringLiteral("-5") << QString() << QString();
+    }
+    void avisoDeMonto()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, mensaje);
+        QFETCH(QString, esperado);
+        QCOMPARE(::avisoDeMonto(texto, mensaje), esperado);
     }
 
     void fechaLarga_data()

@@ -373,6 +373,33 @@ private slots:
         QVERIFY(p.venta()->state().hasValue() && !p.venta()->state().value->has_value());
     }
 
+    // Cash handed over as "5.000" is refused under the field and no sale goes out; "5000" pays.
+    void efectivoConPuntoDeMiles()
+    {
+        PosPantalla p;
+        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", 500000)));
+        p.agregar("a1", 500000);
+        p.cobrar()->click();
+        EfectivoPagoDialog* d = nullptr;
+        QTRY_VERIFY((d = p.dialogo<EfectivoPagoDialog>()));
+        auto* campo = d->findChild<AppTextField*>(u"efectivoMonto"_s);
+        QTRY_VERIFY(campo->lineEdit()->hasFocus());
+        QTest::keyClicks(campo->lineEdit(), u"5.000"_s);
+        QTest::keyClick(campo->lineEdit(), Qt::Key_Return);
+        QCOMPARE(campo->text(), u"5.000"_s);
+        QCOMPARE(campo->errorText(), u"Escribilo sin puntos de miles."_s);
+        QVERIFY(guardarCaptura(d, u"efectivo_con_punto_de_miles"_s));
+        QCoreApplication::processEvents();
+        QVERIFY(p.dialogo<EfectivoPagoDialog>());
+        QCOMPARE(p.ventasEnviadas().size(), 0);
+
+        campo->lineEdit()->clear();
+        QCOMPARE(campo->errorText(), QString());
+        pagarEnEfectivo(p, u"5000"_s);
+        QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
+        QCOMPARE(p.ventasEnviadas().size(), 1);
+    }
+
     // A sale by keyboard alone in both layouts: from the search field Tab reaches the cart, the
     // customer, every payment method and "Cobrar"; Enter on it opens the cash dialog, Enter there
     // registers the sale.

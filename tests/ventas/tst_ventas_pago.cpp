@@ -194,22 +194,28 @@ private slots:
         QTest::addColumn<QString>("queda");
         QTest::addColumn<QString>("vuelto"); // empty: the shortage text shows instead
         QTest::addColumn<bool>("confirmable");
-        QTest::newRow("more than the total") << qint64(1550) << u"20"_s << u"20"_s << u"$4.50"_s << true;
-        QTest::newRow("comma, short") << qint64(1550) << u"15,4"_s << u"15,4"_s << QString() << false;
-        QTest::newRow("comma, exact") << qint64(1550) << u"15,5"_s << u"15,5"_s << u"$0.00"_s << true;
-        QTest::newRow("point, exact") << qint64(1550) << u"15.50"_s << u"15.50"_s << u"$0.00"_s << true;
-        QTest::newRow("third decimal dropped") << qint64(1550) << u"15.505"_s << u"15.50"_s << u"$0.00"_s << true;
-        QTest::newRow("one cent short") << qint64(1550) << u"15,49"_s << u"15,49"_s << QString() << false;
-        QTest::newRow("empty") << qint64(1550) << QString() << QString() << u"$0.00"_s << false;
-        QTest::newRow("lone separator") << qint64(1550) << u","_s << u","_s << u"$0.00"_s << false;
-        QTest::newRow("separator first") << qint64(50) << u",5"_s << u",5"_s << u"$0.00"_s << true;
-        QTest::newRow("trailing separator") << qint64(1500) << u"20,"_s << u"20,"_s << u"$5.00"_s << true;
-        QTest::newRow("letters and signs ignored") << qint64(1550) << u"-a$"_s << QString() << u"$0.00"_s << false;
-        QTest::newRow("letter between digits") << qint64(1550) << u"2a0"_s << u"20"_s << u"$4.50"_s << true;
-        QTest::newRow("second separator ignored") << qint64(100) << u"1,2,3"_s << u"1,23"_s << u"$0.23"_s << true;
-        QTest::newRow("thousands change") << qint64(1) << u"2000"_s << u"2000"_s << u"$1999.99"_s << true;
-        QTest::newRow("zero total, nothing typed") << qint64(0) << QString() << QString() << u"$0.00"_s << false;
-        QTest::newRow("zero total, zero typed") << qint64(0) << u"0"_s << u"0"_s << u"$0.00"_s << true;
+        QTest::addColumn<QString>("aviso"); // under the field
+        const QString miles = u"Escribilo sin puntos de miles."_s;
+        QTest::newRow("more than the total") << qint64(1550) << u"20"_s << u"20"_s << u"$4.50"_s << true << QString();
+        QTest::newRow("comma, short") << qint64(1550) << u"15,4"_s << u"15,4"_s << QString() << false << QString();
+        QTest::newRow("comma, exact") << qint64(1550) << u"15,5"_s << u"15,5"_s << u"$0.00"_s << true << QString();
+        QTest::newRow("point, exact") << qint64(1550) << u"15.50"_s << u"15.50"_s << u"$0.00"_s << true << QString();
+        // A point before three digits is a thousands point: refused, never read as $ 15,50.
+        QTest::newRow("thousands point refused") << qint64(1550) << u"15.505"_s << u"15.505"_s << u"$0.00"_s << false << miles;
+        QTest::newRow("five thousand with a point") << qint64(1550) << u"5.000"_s << u"5.000"_s << u"$0.00"_s << false << miles;
+        QTest::newRow("fourth digit after a point dropped") << qint64(1550) << u"1.5000"_s << u"1.500"_s << u"$0.00"_s << false << miles;
+        QTest::newRow("third decimal after a comma dropped") << qint64(1550) << u"15,505"_s << u"15,50"_s << u"$0.00"_s << true << QString();
+        QTest::newRow("one cent short") << qint64(1550) << u"15,49"_s << u"15,49"_s << QString() << false << QString();
+        QTest::newRow("empty") << qint64(1550) << QString() << QString() << u"$0.00"_s << false << QString();
+        QTest::newRow("lone separator") << qint64(1550) << u","_s << u","_s << u"$0.00"_s << false << QString();
+        QTest::newRow("separator first") << qint64(50) << u",5"_s << u",5"_s << u"$0.00"_s << true << QString();
+        QTest::newRow("trailing separator") << qint64(1500) << u"20,"_s << u"20,"_s << u"$5.00"_s << true << QString();
+        QTest::newRow("letters and signs ignored") << qint64(1550) << u"-a$"_s << QString() << u"$0.00"_s << false << QString();
+        QTest::newRow("letter between digits") << qint64(1550) << u"2a0"_s << u"20"_s << u"$4.50"_s << true << QString();
+        QTest::newRow("second separator ignored") << qint64(100) << u"1,2,3"_s << u"1,23"_s << u"$0.23"_s << true << QString();
+        QTest::newRow("thousands change") << qint64(1) << u"2000"_s << u"2000"_s << u"$1999.99"_s << true << QString();
+        QTest::newRow("zero total, nothing typed") << qint64(0) << QString() << QString() << u"$0.00"_s << false << QString();
+        QTest::newRow("zero total, zero typed") << qint64(0) << u"0"_s << u"0"_s << u"$0.00"_s << true << QString();
     }
 
     void montos()
@@ -219,6 +225,7 @@ private slots:
         QFETCH(QString, queda);
         QFETCH(QString, vuelto);
         QFETCH(bool, confirmable);
+        QFETCH(QString, aviso);
         DialogoAbierto d(total);
         QVERIFY(QTest::qWaitForWindowExposed(&d.dialogo));
         QTRY_VERIFY(d.campo()->hasFocus());
@@ -227,6 +234,7 @@ private slots:
         QCOMPARE(prefijo->text(), u"$ "_s);
         QTest::keyClicks(d.campo(), tipeado);
         QCOMPARE(d.campo()->text(), queda);
+        QCOMPARE(d.dialogo.findChild<AppTextField*>(u"efectivoMonto"_s)->errorText(), aviso);
         QCOMPARE(d.etiqueta(u"efectivoTotal"_s)->text(), u"$%1.%2"_s.arg(total / 100).arg(total % 100, 2, 10, QChar(u'0')));
         QCOMPARE(d.etiqueta(u"efectivoVuelto"_s)->isVisible(), !vuelto.isEmpty());
         QCOMPARE(d.etiqueta(u"efectivoFaltante"_s)->isVisible(), vuelto.isEmpty());

@@ -40,9 +40,21 @@ QString montoSimple(qint64 centavos)
         .arg(m % 100, 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+// The app writes five thousand pesos as "$ 5.000": a point before exactly three digits is that
+// thousands point, and read as a decimal one it would be an amount a thousand times too small.
+bool conPuntoDeMiles(const QString& texto)
+{
+    static const QRegularExpression miles(QStringLiteral("\\.[0-9]{3}(?![0-9])"));
+    return miles.match(texto).hasMatch();
+}
+} // namespace
+
 std::optional<qint64> centavosDeTexto(const QString& texto)
 {
     static const QRegularExpression forma(QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?$"));
+    if (conPuntoDeMiles(texto))
+        return std::nullopt;
     QString limpio = texto.trimmed();
     limpio.replace(QLatin1Char(','), QLatin1Char('.'));
     const auto m = forma.match(limpio);
@@ -58,6 +70,16 @@ std::optional<qint64> centavosDeTexto(const QString& texto)
     if (decimales.size() > 2 && decimales.at(2) >= QLatin1Char('5'))
         valor += 1;
     return m.captured(1) == QStringLiteral("-") ? -valor : valor;
+}
+
+QString avisoDeMonto(const QString& texto, const QString& mensaje)
+{
+    if (!conPuntoDeMiles(texto))
+        return mensaje;
+    if (mensaje.isEmpty())
+        return QStringLiteral("Escribilo sin puntos de miles.");
+    const QString propio = mensaje.endsWith(QLatin1Char('.')) ? mensaje.chopped(1) : mensaje;
+    return propio + QStringLiteral(": escribilo sin puntos de miles.");
 }
 
 std::optional<qint64> montoDeCaja(const QString& texto, bool admiteCero)

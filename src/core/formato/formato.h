@@ -17,8 +17,15 @@ QString pesos(double amount);
 QString montoSimple(qint64 centavos);
 
 // A typed amount in cents: a comma is read as the decimal point, any number of decimals, value × 100
-// rounded half away from zero. Nothing for an empty or unreadable text ("abc", "1.234,56", "1e3").
+// rounded half away from zero. Nothing for an empty or unreadable text ("abc", "1.234,56", "1e3"),
+// nor when a point stands before exactly three digits ("5.000"): that is a thousands point.
+// Every money field of the shop reads through here.
 std::optional<qint64> centavosDeTexto(const QString& texto);
+
+// What a field says when it refuses a typed amount: its own message, told to drop the thousands
+// points when the text has one ("Ingresá un monto válido: escribilo sin puntos de miles.").
+// A field that refuses in silence passes no message and shows only that advice.
+QString avisoDeMonto(const QString& texto, const QString& mensaje);
 
 // An amount typed in the cash-register dialogs, judged once rounded to cents: nothing when it is
 // unreadable or negative, nor when it is zero unless `admiteCero` (an opening float or a count may

@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -304,10 +303,8 @@ bool ArticuloFormScreen::_leerPrecio(AppTextField* campo, std::optional<qint64>&
     centavos.reset();
     if (campo->text().trimmed().isEmpty())
         return true;
-    // The app writes a thousand pesos as "$ 1.234": a point before exactly three digits is that
-    // thousands point, and read as a decimal one it would save a price a thousand times too low.
-    static const QRegularExpression miles(QStringLiteral("\\.[0-9]{3}$"));
-    centavos = miles.match(campo->text().trimmed()).hasMatch() ? std::nullopt : centavosDeTexto(campo->text());
+    // The message already says to write it without points: a thousands point needs no more.
+    centavos = centavosDeTexto(campo->text());
     if (!centavos)
         campo->setErrorText(kPrecioIlegible);
     return centavos.has_value();

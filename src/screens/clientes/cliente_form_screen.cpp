@@ -161,7 +161,7 @@ QCoro::Task<void> ClienteFormScreen::_guardar()
     const QString limiteTexto = _limite->text().trimmed();
     const std::optional<qint64> limite = limiteTexto.isEmpty() ? std::nullopt : centavosDeTexto(limiteTexto);
     if (!limiteTexto.isEmpty() && !limite) {
-        SnackBar::show(this, QStringLiteral("El límite de cuenta corriente no es un monto válido."));
+        SnackBar::show(this, avisoDeMonto(limiteTexto, QStringLiteral("El límite de cuenta corriente no es un monto válido.")));
         co_return;
     }
     // A discount that is not a whole percent is refused, never sent as 0 or out of range.

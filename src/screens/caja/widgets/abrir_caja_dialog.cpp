@@ -32,7 +32,7 @@ QCoro::Task<void> AbrirCajaDialog::_leerNombre()
 
 void AbrirCajaDialog::confirmar()
 {
-    const auto monto = montoDeCaja(_monto->text(), true);
+    const auto monto = leerMonto(_monto, true);
     if (!monto || _guardando)
         return;
     const QString nombre = _nombre->text().trimmed();

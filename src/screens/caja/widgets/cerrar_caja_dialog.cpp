@@ -22,7 +22,7 @@ CerrarCajaDialog::CerrarCajaDialog(const std::optional<CajaResumenModel>& resume
 void CerrarCajaDialog::confirmar()
 {
     // The amount declared is the one judged: rounded to cents first.
-    const auto monto = montoDeCaja(_monto->text(), true);
+    const auto monto = leerMonto(_monto, true);
     if (!monto)
         return;
     _resultado = *monto;

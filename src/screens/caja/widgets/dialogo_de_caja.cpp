@@ -1,5 +1,6 @@
 #include "screens/caja/widgets/dialogo_de_caja.h"
 
+#include "core/formato/formato.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/tono.h"
 #include "screens/ventas/widgets/busqueda_diferida.h"
@@ -67,6 +68,13 @@ AppTextField* DialogoDeCaja::campoDeTexto(const QString& etiqueta, const char* n
     campo->setObjectName(QString::fromLatin1(nombre));
     _contenido->addWidget(campo);
     return campo;
+}
+
+std::optional<qint64> DialogoDeCaja::leerMonto(AppTextField* campo, bool admiteCero)
+{
+    const auto monto = montoDeCaja(campo->text(), admiteCero);
+    campo->setErrorText(monto ? QString() : avisoDeMonto(campo->text(), {}));
+    return monto;
 }
 
 void DialogoDeCaja::nota(const QString& texto, const char* nombre)

@@ -10,7 +10,8 @@ class QPushButton;
 class QVBoxLayout;
 
 // What the cash dialogs share: a title, a column of content, "Cancelar" and the confirming button,
-// which is always enabled. Enter in any field confirms; a bad amount leaves the dialog open as it was.
+// which is always enabled. Enter in any field confirms; a bad amount leaves the dialog open as it was,
+// saying why only when it has a thousands point.
 class DialogoDeCaja : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ protected:
     // An amount field with "$ " before it.
     AppTextField* campoDeMonto(const QString& etiqueta, const char* nombre);
     AppTextField* campoDeTexto(const QString& etiqueta, const char* nombre, const QString& ayuda = {});
+    // The amount of a field in cents (see montoDeCaja).
+    std::optional<qint64> leerMonto(AppTextField* campo, bool admiteCero);
     // A grey line of the content.
     void nota(const QString& texto, const char* nombre);
     // Called by the confirming button and by Enter.

@@ -46,7 +46,7 @@ MovimientoDialog::MovimientoDialog(QWidget* parent)
 void MovimientoDialog::confirmar()
 {
     // Judged in cents: "0,001" would be a movement of nothing.
-    const auto monto = montoDeCaja(_monto->text(), false);
+    const auto monto = leerMonto(_monto, false);
     const QString nota = _motivo->text().trimmed();
     if (!monto || nota.isEmpty())
         return;

@@ -89,7 +89,7 @@ void PagoCtaCteDialog::_confirmar()
     const std::optional<qint64> centavos = centavosDeTexto(_monto->text().trimmed());
     QString error;
     if (!centavos || *centavos <= 0)
-        error = QStringLiteral("Ingresá un monto válido.");
+        error = avisoDeMonto(_monto->text(), QStringLiteral("Ingresá un monto válido."));
     else if (*centavos > _saldo)
         error = QStringLiteral("El monto no puede superar el saldo adeudado.");
     _error->setText(error);

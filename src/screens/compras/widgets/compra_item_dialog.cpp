@@ -52,13 +52,18 @@ CompraItemDialog::CompraItemDialog(ArticuloModel articulo, std::optional<CompraI
     titulo->setWordWrap(true);
     columna->addWidget(titulo);
 
-    // Enter in a field does not confirm: a cashier tabs from the quantity to the cost.
-    _cantidadController = new AppTextField({.label = QStringLiteral("Cantidad"), .teclado = TecladoTipo::numero}, this);
+    // Enter in either field confirms, as in the other line dialogs.
+    const auto confirmar = [this](const QString&) { _confirmar(); };
+    _cantidadController = new AppTextField(
+        {.label = QStringLiteral("Cantidad"), .teclado = TecladoTipo::numero, .onSubmitted = confirmar}, this);
     _cantidadController->setObjectName(QStringLiteral("cantidadField"));
     _cantidadController->setText(linea ? QString::number(linea->cantidad) : QStringLiteral("1"));
     columna->addWidget(_cantidadController);
-    _precioController = new AppTextField(
-        {.label = QStringLiteral("Precio unitario"), .teclado = TecladoTipo::numero, .prefijo = QStringLiteral("$ ")}, this);
+    _precioController = new AppTextField({.label = QStringLiteral("Precio unitario"),
+                                          .teclado = TecladoTipo::numero,
+                                          .onSubmitted = confirmar,
+                                          .prefijo = QStringLiteral("$ ")},
+                                         this);
     _precioController->setObjectName(QStringLiteral("precioField"));
     _precioController->setText(decimal(linea ? linea->precioUnitario : _articulo.precioCosto));
     columna->addWidget(_precioController);
@@ -98,7 +103,7 @@ void CompraItemDialog::_confirmar()
     const auto cantidad = leerCantidad(_cantidadController->text());
     const auto precio = leerPrecio(_precioController->text());
     _cantidadController->setErrorText(cantidad ? QString() : kCantidadInvalida);
-    _precioController->setErrorText(precio ? QString() : kPrecioInvalido);
+    _precioController->setErrorText(precio ? QString() : avisoDeMonto(_precioController->text(), kPrecioInvalido));
     if (!cantidad || !precio)
         return;
     _resultado = CompraItemDraft{_articulo, *cantidad, *precio};

@@ -16,13 +16,15 @@
 
 namespace {
 
-// Keeps the leading part of the text that reads as cash: digits, one separator, two decimals.
+// Keeps the leading part of the text that reads as cash: digits, one separator, two decimals. A
+// point keeps a third digit, so that "15.505" stays as typed and is refused as a thousands point
+// instead of becoming $ 15,50.
 class FiltroDeEfectivo : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& texto, int& cursor) const override
     {
-        static const QRegularExpression forma(QStringLiteral("^\\d*[.,]?\\d{0,2}"));
+        static const QRegularExpression forma(QStringLiteral("^\\d*(?:,\\d{0,2}|\\.\\d{0,3})?"));
         texto = forma.match(texto).captured(0);
         cursor = qMin(cursor, int(texto.size()));
         return Acceptable;
@@ -145,6 +147,7 @@ void EfectivoPagoDialog::showEvent(QShowEvent* event)
 void EfectivoPagoDialog::alCambiar(const QString& texto)
 {
     _montoPagado = centavosDeTexto(texto);
+    _campo->setErrorText(avisoDeMonto(texto, {}));
     const bool corto = _montoPagado && !suficiente();
     _vuelto->setText(montoSimple(vuelto().value_or(0)));
     _filaVuelto->setVisible(!corto);
