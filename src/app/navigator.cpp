@@ -1,6 +1,7 @@
 #include "app/navigator.h"
 
 #include "app/main_app.h"
+#include "app/ultima_ruta.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -81,6 +82,12 @@ void Navigator::pop()
     QWidget* old = top();
     if (!old)
         return;
+    // In a window the last route is never just removed: Inicio takes its place, or it stays.
+    if (MainApp* app = MainApp::of(this); app && depth() == 1) {
+        if (QWidget* inicio = rutaEnLugarDeLaUltima(*app, old))
+            replace(inicio);
+        return;
+    }
     removeRoute(old);
     if (QWidget* t = top()) {
         _stack->setCurrentWidget(t);

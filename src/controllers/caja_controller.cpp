@@ -1,7 +1,7 @@
 #include "controllers/caja_controller.h"
 
-#include "core/offline/operaciones_pendientes.h"
 #include "providers/caja_providers.h"
+#include "providers/cifras_del_dia.h"
 #include "services/caja_repository.h"
 
 #include <QTimer>
@@ -72,9 +72,7 @@ QCoro::Task<void> CajaController::refresh()
 QCoro::Task<void> CajaController::trasSincronizar(QSet<QString> respondidas, bool completa)
 {
     // Sales count too: they are the register's takings.
-    const bool deCaja = respondidas.contains(TipoOperacion::abrirCaja) ||
-                        respondidas.contains(TipoOperacion::registrarMovimiento) ||
-                        respondidas.contains(TipoOperacion::cerrarCaja) || respondidas.contains(TipoOperacion::crearVenta);
+    const bool deCaja = muevenElDia(respondidas);
     const auto& caja = state().value;
     const bool local = caja && *caja && (*caja)->estaAbierta() && (!(*caja)->resumen || (*caja)->offline);
     if (!deCaja && !(completa && local))
@@ -104,6 +102,8 @@ QCoro::Task<void> CajaController::abrir(qint64 montoInicial)
     setState(AsyncValue<Caja>::data(std::move(abierta)));
     auto lectura = refresh();
     co_await std::move(lectura);
+    if (self && _container)
+        cifrasDelDiaCambiaron(*_container);
 }
 
 QCoro::Task<void> CajaController::registrarMovimiento(qint64 monto, QString nota, QString tipo)
@@ -117,6 +117,8 @@ QCoro::Task<void> CajaController::registrarMovimiento(qint64 monto, QString nota
         co_return;
     auto lectura = refresh();
     co_await std::move(lectura);
+    if (self && _container)
+        cifrasDelDiaCambiaron(*_container);
 }
 
 QCoro::Task<CajaModel> CajaController::cerrar(qint64 montoFinalDeclarado)
@@ -129,6 +131,8 @@ QCoro::Task<CajaModel> CajaController::cerrar(qint64 montoFinalDeclarado)
     if (self) {
         ++_generacion;
         setState(AsyncValue<Caja>::data(std::nullopt));
+        if (_container)
+            cifrasDelDiaCambiaron(*_container);
     }
     co_return cerrada;
 }

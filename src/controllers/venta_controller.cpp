@@ -1,6 +1,7 @@
 #include "controllers/venta_controller.h"
 
 #include "providers/caja_providers.h"
+#include "providers/cifras_del_dia.h"
 #include "providers/notificaciones_providers.h"
 #include "providers/ventas_providers.h"
 
@@ -50,9 +51,10 @@ QCoro::Task<void> VentaController::confirmar(NuevaVenta venta)
     co_await std::move(refresco);
     if (!self || !_container)
         co_return;
-    _container->invalidate(notificacionesProvider);
     if (enElServidor)
-        ventasCambiaron(*_container);
+        cifrasDelDiaCambiaron(*_container);
+    else
+        _container->invalidate(notificacionesProvider);
 }
 
 void VentaController::limpiar()

@@ -1,10 +1,10 @@
 #include "providers/sync_providers.h"
 
-#include "core/offline/operaciones_pendientes.h"
 #include "providers/caja_providers.h"
+#include "providers/cifras_del_dia.h"
 #include "providers/core_providers.h"
+#include "providers/notificaciones_providers.h"
 #include "providers/offline_providers.h"
-#include "providers/ventas_providers.h"
 #include "services/sync_api_service.h"
 
 const Provider<SyncService> syncServiceProvider(
@@ -32,19 +32,31 @@ std::shared_ptr<SyncController> crearSyncController(Ref& ref, std::chrono::milli
         const auto c = weak.lock();
         return hayNegocio && c && c->hasToken();
     };
+    // The last run did not reach the server (error or no connection): the notices read meanwhile
+    // came back empty, so the first run that reaches it reads them again.
+    auto fallaba = std::make_shared<bool>(false);
     // The register shows what the run changed on the server; one not read yet reads it then anyway.
-    auto alTerminar = [container = QPointer<ProviderContainer>(&ref.container())](const QSet<QString>& respondidas,
-                                                                                   bool completa) {
+    auto alTerminar = [container = QPointer<ProviderContainer>(&ref.container()), fallaba](const QSet<QString>& respondidas,
+                                                                                            bool completa) {
         if (!container)
             return;
         if (container->isAlive(cajaControllerProvider))
             container->read(cajaControllerProvider)->trasSincronizar(respondidas, completa);
-        // Queued sales the run replayed are in the server's figures now.
-        if (completa && respondidas.contains(TipoOperacion::crearVenta))
-            ventasCambiaron(*container);
+        if (!completa)
+            return;
+        const bool volvio = std::exchange(*fallaba, false);
+        // Queued sales and register operations the run replayed are in the server's figures now.
+        if (muevenElDia(respondidas))
+            cifrasDelDiaCambiaron(*container);
+        else if (volvio)
+            container->invalidate(notificacionesProvider);
     };
     auto controller = std::make_shared<SyncController>(ref.container(), ref.read(connectivityServiceProvider),
                                                        SyncController::Opciones{periodo, haySesion, alTerminar});
+    QObject::connect(controller.get(), &Notifier::changed, controller.get(), [c = controller.get(), fallaba] {
+        if (c->state().estado == SyncEstado::error || c->state().estado == SyncEstado::sinConexion)
+            *fallaba = true;
+    });
     controller->build(ref);
     return controller;
 }

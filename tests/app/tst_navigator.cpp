@@ -77,10 +77,21 @@ private slots:
         nav->replaceAll(home);
         QCOMPARE(nav->depth(), 1);
         QVERIFY(nav->isOnTop(home));
+        // Nobody is signed in: the last route stays rather than leave the window blank.
         nav->pop();
-        QCOMPARE(nav->depth(), 0);
-        nav->pop(); // popping an empty stack does nothing
-        QCOMPARE(nav->top(), nullptr);
+        QCOMPARE(nav->depth(), 1);
+        QVERIFY(nav->isOnTop(home));
+    }
+
+    // A navigator outside a window has no Inicio to open: its last route goes.
+    void fueraDeUnaVentana()
+    {
+        Navigator nav;
+        nav.push(route("sola"));
+        nav.pop();
+        QCOMPARE(nav.depth(), 0);
+        nav.pop(); // popping an empty stack does nothing
+        QCOMPARE(nav.top(), nullptr);
     }
 
     // Escape goes back where the back arrow would, through the same question; a page without the

@@ -876,6 +876,35 @@ void recorrer(std::unique_ptr<DevApiProceso>& api, const QStringList& argumentos
         nav->pop();
         asentar(200);
     }
+    // Each section from Inicio's sidebar, which puts it in Inicio's place, and back: by the arrow,
+    // then by Escape. Both land on Inicio again.
+    app->activateWindow();
+    (void)QTest::qWaitForWindowActive(app.get());
+    for (const AppSectionEntry& seccion : buildAppSections(user)) {
+        if (!seccion.visible)
+            continue;
+        const QString clave = appSectionKey(seccion.section);
+        for (const bool conEscape : {false, true}) {
+            QWidget* inicio = nav->top();
+            auto* entrada = inicio->findChild<QAbstractButton*>(QStringLiteral("sidebarTile_") + clave);
+            if (!entrada) {
+                falla(clave + QStringLiteral(": no está en la barra lateral"));
+                break;
+            }
+            entrada->click();
+            QWidget* pantalla = esperarOtraPantalla(nav, inicio, clave + QStringLiteral(" desde la barra lateral"));
+            asentar(300);
+            if (conEscape) {
+                QWidget* foco = QApplication::focusWidget();
+                QTest::keyClick(foco && pantalla->isAncestorOf(foco) ? foco : pantalla, Qt::Key_Escape);
+            } else if (auto* volver = pantalla->findChild<QAbstractButton*>(QStringLiteral("volverButton"))) {
+                volver->click();
+            }
+            if (!esperarArriba<HomeScreen>(nav, 5000) || nav->depth() != 1)
+                falla(clave + (conEscape ? QStringLiteral(": Escape") : QStringLiteral(": la flecha")) +
+                      QStringLiteral(" no volvió al inicio"));
+        }
+    }
     // The day last: it stops and restarts the stand-in, which forgets what was sold before.
     if (QString::fromLatin1(cuenta.clave) == QLatin1String("admin"))
         dia(api, argumentos, app.get(), container);

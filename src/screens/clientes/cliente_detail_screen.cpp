@@ -15,6 +15,7 @@
 #include "core/widgets/mostrar_dialogo.h"
 #include "core/widgets/tono.h"
 #include "core/widgets/vista_de_datos.h"
+#include "providers/cifras_del_dia.h"
 #include "providers/clientes_providers.h"
 #include "screens/clientes/cliente_form_screen.h"
 #include "screens/clientes/widgets/cuenta_corriente_vista.h"
@@ -352,6 +353,8 @@ QCoro::Task<void> ClienteDetailScreen::_registrarPago()
         auto pedido = repo->registrarPago(id, pago->formaPago, pago->monto, pago->nota);
         co_await std::move(pedido);
         container.invalidate(clienteCuentaCorrienteProvider(id));
+        // A payment in cash goes into the register.
+        elDiaCambio(container);
         if (self)
             SnackBar::show(self, QStringLiteral("Pago registrado"));
     };

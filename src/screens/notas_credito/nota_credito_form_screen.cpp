@@ -12,6 +12,7 @@
 #include "core/widgets/tono.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/auth_providers.h"
+#include "providers/cifras_del_dia.h"
 #include "providers/notas_credito_providers.h"
 #include "providers/ventas_providers.h"
 
@@ -264,6 +265,8 @@ QCoro::Task<void> NotaCreditoFormScreen::_guardar()
     // The container outlives every screen: the sale detail reloads the sale and its notes.
     container->invalidate(notasCreditoPorVentaProvider(ventaId));
     container->invalidate(ventaDetailProvider(ventaId));
+    // The refund leaves the register and the day's figures.
+    elDiaCambio(*container);
     if (!self)
         co_return;
     Navigator* nav = Navigator::of(this);

@@ -14,6 +14,7 @@
 #include "core/widgets/fila_fluida.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/auth_providers.h"
+#include "providers/cifras_del_dia.h"
 #include "providers/presupuestos_providers.h"
 #include "providers/ventas_providers.h"
 #include "screens/presupuestos/presupuesto_form_screen.h"
@@ -517,7 +518,7 @@ QCoro::Task<void> PresupuestoDetailScreen::_convertirAVenta()
         co_return;
     container->invalidate(presupuestoDetailProvider(id));
     container->invalidate(presupuestosListProvider);
-    ventasCambiaron(*container);
+    elDiaCambio(*container);
     if (!self)
         co_return;
     // The quote is now a sale: its page takes this one's place, so going back lands on the list.

@@ -12,6 +12,7 @@
 #include "core/widgets/anular_con_motivo.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/auth_providers.h"
+#include "providers/cifras_del_dia.h"
 #include "providers/remitos_providers.h"
 #include "providers/ventas_providers.h"
 #include "screens/remitos/remito_list_item.h"
@@ -206,7 +207,7 @@ QCoro::Task<void> RemitoDetailScreen::_convertirAVenta()
         co_return;
     container->invalidate(remitoDetailProvider(id));
     container->invalidate(remitosListProvider);
-    ventasCambiaron(*container);
+    elDiaCambio(*container);
     if (!self)
         co_return;
     // The note is now a sale: its page takes this one's place, so going back lands on the list.

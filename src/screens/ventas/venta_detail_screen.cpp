@@ -13,6 +13,7 @@
 #include "core/widgets/anular_con_motivo.h"
 #include "core/widgets/vista_de_datos.h"
 #include "providers/auth_providers.h"
+#include "providers/cifras_del_dia.h"
 #include "providers/notas_credito_providers.h"
 #include "providers/ventas_providers.h"
 #include "screens/notas_credito/nota_credito_form_screen.h"
@@ -300,7 +301,7 @@ QCoro::Task<void> VentaDetailScreen::_anular()
     if (!co_await std::move(anulacion))
         co_return;
     container->invalidate(ventaDetailProvider(id));
-    ventasCambiaron(*container);
+    elDiaCambio(*container);
     if (self)
         SnackBar::show(this, QStringLiteral("Venta anulada"));
 }
