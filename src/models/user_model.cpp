@@ -29,6 +29,7 @@ UserModel UserModel::fromJson(const Json& j)
     const Json* tenant = json::member(j, "tenant");
     if (tenant && !tenant->is_null()) {
         json::requireObject(*tenant, "tenant");
+        u.tenantId = json::optionalString(*tenant, "id");
         u.nombreComercio = json::optionalString(*tenant, "nombre_comercio");
         u.logoUrl = json::optionalString(*tenant, "logo_url");
         u.impresoraFiscalMarca = json::optionalString(*tenant, "impresora_fiscal_marca");

@@ -25,6 +25,8 @@ struct UserModel {
     QStringList roles;
     QStringList roleNames;
     QStringList permissions;
+    // The business's key; servers that do not send it leave the local data to other evidence.
+    std::optional<QString> tenantId;
     std::optional<QString> nombreComercio;
     std::optional<QString> logoUrl;
     std::optional<QString> impresoraFiscalMarca;

@@ -19,7 +19,7 @@ std::optional<SesionLocal> sesionDe(const AuthController& auth, const ApiClient&
     for (const auto& [nombre, valor] : client.defaultHeaders())
         if (nombre == "Authorization")
             huella = huellaDeToken(valor);
-    return SesionLocal{user->id, user->nombreComercio, auth.tenantElegido(), huella};
+    return SesionLocal{user->id, user->nombreComercio, user->tenantId ? user->tenantId : auth.tenantElegido(), huella};
 }
 
 } // namespace
@@ -57,7 +57,7 @@ const Provider<std::optional<NegocioLocal>> negocioLocalProvider(
                                          ahora->usuarioId == (*sesion)->usuarioId;
                 if (mismaSesion && *negocio) {
                     if (!(*negocio)->carpeta.isEmpty())
-                        renombrarNegocio((*negocio)->carpeta, ahora->nombreComercio);
+                        renombrarNegocio((*negocio)->carpeta, *ahora);
                     *sesion = ahora;
                     return;
                 }

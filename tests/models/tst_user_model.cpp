@@ -41,6 +41,7 @@ private slots:
         QTest::newRow("logo numérico") << QByteArray(R"({"id": "1", "name": "A", "email": "a@b", "tenant": {"logo_url": 1}})");
         QTest::newRow("baud rate como texto") << QByteArray(R"({"id": "1", "name": "A", "email": "a@b", "tenant": {"impresora_fiscal_baud_rate": "9600"}})");
         QTest::newRow("baud rate con fracción") << QByteArray(R"({"id": "1", "name": "A", "email": "a@b", "tenant": {"impresora_fiscal_baud_rate": 9600.5}})");
+        QTest::newRow("id de negocio numérico") << QByteArray(R"({"id": "1", "name": "A", "email": "a@b", "tenant": {"id": 7}})");
     }
     void fromJsonFalla()
     {
@@ -64,6 +65,7 @@ private slots:
         QCOMPARE(u.roles, QStringList({u"cajero"_s, u"vendedor"_s}));
         QCOMPARE(u.roleNames, QStringList({u"Cajero"_s, u"Vendedor"_s}));
         QCOMPARE(u.permissions, QStringList({u"abrir_caja"_s, u"ingresar_ventas"_s}));
+        QCOMPARE(u.tenantId, u"t1"_s);
         QCOMPARE(u.nombreComercio, u"Kiosco"_s);
         QCOMPARE(u.logoUrl, u"https://x/l.png"_s);
         QCOMPARE(u.impresoraFiscalMarca, u"otra"_s);
@@ -77,7 +79,7 @@ private slots:
         QTest::addColumn<QByteArray>("extra");
         QTest::newRow("todo ausente") << QByteArray("{}");
         QTest::newRow("todo null") << QByteArray(R"({"contrato_pendiente": null, "avatar_url": null, "roles": null, "permissions": null, "tenant": null})");
-        QTest::newRow("listas vacías, tenant con nulls") << QByteArray(R"({"roles": [], "permissions": [], "tenant": {"nombre_comercio": null, "logo_url": null, "impresora_fiscal_marca": null, "impresora_fiscal_puerto": null, "impresora_fiscal_baud_rate": null}})");
+        QTest::newRow("listas vacías, tenant con nulls") << QByteArray(R"({"roles": [], "permissions": [], "tenant": {"id": null, "nombre_comercio": null, "logo_url": null, "impresora_fiscal_marca": null, "impresora_fiscal_puerto": null, "impresora_fiscal_baud_rate": null}})");
         QTest::newRow("tenant vacío") << QByteArray(R"({"tenant": {}})");
     }
     void fromJsonAusentesYNulos()
@@ -90,6 +92,7 @@ private slots:
         QVERIFY(u.roles.isEmpty());
         QVERIFY(u.roleNames.isEmpty());
         QVERIFY(u.permissions.isEmpty());
+        QVERIFY(!u.tenantId);
         QVERIFY(!u.nombreComercio);
         QVERIFY(!u.logoUrl);
         QVERIFY(!u.impresoraFiscalMarca);

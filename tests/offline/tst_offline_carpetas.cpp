@@ -15,7 +15,7 @@
 
 namespace {
 
-// "usuario|nombre|negocio elegido|token", "-" for none.
+// "usuario|nombre|id del negocio|token", "-" for none.
 SesionLocal sesion(const QString& texto)
 {
     const QStringList p = texto.split(QLatin1Char('|'));
@@ -66,22 +66,33 @@ private slots:
         QTest::newRow("otro negocio") << QStringList{"u1|Almacén|-|a", "u2|Kiosco|-|b", "u1|Almacén|-|c"} << "ABA" << "";
         QTest::newRow("renombrado bajo la misma sesión")
             << QStringList{"u1|Mi comercio|-|a", "u1|Almacén|-|a", "u2|Almacén|-|b", "u3|Mi comercio|-|c"} << "AAAB" << "";
-        QTest::newRow("mismo nombre, otro negocio elegido")
+        QTest::newRow("mismo nombre, otro negocio")
             << QStringList{"u1|Almacén|t1|a", "u1|Almacén|t2|b", "u2|Almacén|t1|c"} << "ABA" << "";
-        QTest::newRow("el negocio elegido renombrado en otro equipo")
-            << QStringList{"u1|Almacén|t1|a", "u2|Almacén Centro|t1|b", "u3|Almacén Centro|-|c"} << "AAA" << "";
-        QTest::newRow("sin elegir, el único negocio del nombre") << QStringList{"u1|Almacén|t1|a", "u2|Almacén|-|b"} << "AA" << "";
-        QTest::newRow("al elegir, la carpeta del nombre sin negocio")
-            << QStringList{"u2|Almacén|-|b", "u1|Almacén|t1|a", "u2|Almacén|-|c", "u1|Almacén|t2|d"} << "AAAB" << "";
-        QTest::newRow("sin elegir, entre dos negocios del mismo nombre")
+        QTest::newRow("otra cuenta de otro negocio del mismo nombre")
+            << QStringList{"u1|Almacén Don Demo|t1|a", "u9|Almacén Don Demo|t9|z", "u2|Almacén Don Demo|t1|c"} << "ABA" << "";
+        QTest::newRow("renombrado en otro equipo, con id")
+            << QStringList{"u1|Almacén|t1|a", "u2|Almacén Centro|t1|b", "u3|Almacén Centro|-|c"} << "AAB" << "";
+        QTest::newRow("sin id no se abre la carpeta de un negocio con id")
+            << QStringList{"u1|Almacén|t1|a", "u2|Almacén|-|b", "u1|Almacén|-|c"} << "ABB" << "";
+        QTest::newRow("con id no se abre la carpeta sin id de otra sesión")
+            << QStringList{"u2|Almacén|-|b", "u1|Almacén|t1|a", "u2|Almacén|-|c", "u2|Almacén|t1|d", "u1|Almacén|t2|e"} << "ABABC" << "";
+        QTest::newRow("el id llega con la misma sesión")
+            << QStringList{"u1|Almacén|-|a", "u1|Almacén|t1|a", "u2|Almacén|t1|b", "u3|Almacén|-|c"} << "AAAB" << "";
+        QTest::newRow("dos carpetas del negocio, el id primero")
+            << QStringList{"u1|Almacén|-|a", "u2|Almacén|t1|b", "u1|Almacén|t1|a"} << "ABB" << "A";
+        QTest::newRow("renombrado con la sesión cerrada, sin id")
+            << QStringList{"u1|Almacén|-|a", "u2|Almacén|-|b", "u2|Almacén Centro|-|c", "u1|Almacén Centro|-|d"} << "AAAA" << "";
+        QTest::newRow("renombrado con la sesión cerrada al nombre de otra carpeta")
+            << QStringList{"u1|Almacén|-|a", "u2|Kiosco|-|b", "u2|Almacén|-|c", "u1|Almacén|-|d"} << "ABBA" << "";
+        QTest::newRow("sin id, entre dos negocios del mismo nombre")
             << QStringList{"u1|Almacén|t1|a", "u1|Almacén|t2|b", "u2|Almacén|-|c", "u3|Almacén|-|d"} << "ABCC" << "";
         QTest::newRow("negocio sin nombre") << QStringList{"u1|-|-|a", "u2|-|-|b", "u3|Kiosco|-|c"} << "AAB" << "";
         QTest::newRow("renombrado al nombre de otra carpeta")
-            << QStringList{"u1|Kiosco|-|a", "u2|Almacén|-|b", "u2|Kiosco|-|b"} << "ABB" << "A";
+            << QStringList{"u1|Kiosco|-|a", "u2|Almacén|-|b", "u2|Kiosco|-|b", "u3|Kiosco|-|c"} << "ABBC" << "";
     }
 
     // Every account of a business opens its one folder, across renames; another business never
-    // does, even under the same name when the sign-in chose the business.
+    // opens nor carries it in, whatever the names.
     void reglaDeCarpetas()
     {
         QFETCH(QStringList, sesiones);

@@ -7,6 +7,7 @@
 #include "support/dev_api_proceso.h"
 #include "support/fake_api_server.h"
 #include "support/memory_protected_store.h"
+#include "support/proxy_con_fallas.h"
 
 #include "controllers/auth_controller.h"
 #include "core/offline/operaciones_pendientes.h"
@@ -94,6 +95,16 @@ struct Equipo {
         const QDateTime ahora = QDateTime::currentDateTimeUtc();
         await(encolarOperacion(*db, TipoOperacion::crearCliente, id, ahora, payloadConIdentidad(Json{{"nombre", nombre}}, id, ahora)));
     }
+    // A cash sale of one unit of `articulo`, saved without a connection as the checkout queues it.
+    void encolarVenta(const QString& id, const char* articulo)
+    {
+        auto db = container.read(appDatabaseProvider);
+        const QDateTime ahora = QDateTime::currentDateTimeUtc();
+        const Json venta{{"tipo_comprobante", "X"},
+                         {"forma_pago", "efectivo"},
+                         {"items", Json::array({Json{{"articulo_id", articulo}, {"cantidad", 1}}})}};
+        await(encolarOperacion(*db, TipoOperacion::crearVenta, id, ahora, payloadConIdentidad(venta, id, ahora)));
+    }
     // The first run of the session's scheduler, which starts when it is first read; empty when
     // it ended synchronised, else how it ended.
     QString primeraCorrida()
@@ -131,8 +142,9 @@ struct Equipo {
 };
 
 // The fake API: "ana" in two businesses (she chooses), "beto" in the first of them, "carla" in a
-// third, "eva" in two others, one of them with the name of ana's second. Tokens name their
-// account and business; the pull brings one article named after the business.
+// third, "eva" in two others, one of them with the name of ana's second. The user carries the
+// business id; tokens name their account and business; the pull brings one article named after
+// the business.
 void servirCuentas(FakeApiServer& server)
 {
     server.on("POST", "/login", [](const RecordedRequest& r) {
@@ -151,7 +163,10 @@ void servirCuentas(FakeApiServer& server)
             return FakeAnswer::json(Json{{"requires_tenant_selection", true}, {"tenants", tenants}});
         }
         const std::string negocio = body.value("tenant_id", suyos.front());
-        const Json user{{"id", "u-" + cuenta}, {"name", cuenta}, {"email", email}, {"tenant", Json{{"nombre_comercio", nombres.at(negocio)}}}};
+        const Json user{{"id", "u-" + cuenta},
+                        {"name", cuenta},
+                        {"email", email},
+                        {"tenant", Json{{"id", negocio}, {"nombre_comercio", nombres.at(negocio)}}}};
         return FakeAnswer::json(Json{{"token", "tok-" + cuenta + "-" + negocio}, {"user", user}});
     });
     server.on("POST", "/logout", FakeAnswer::json(Json::object()));
@@ -197,6 +212,19 @@ size_t clientesLlamados(ApiClient& client, const char* nombre)
     return await(client.get(QStringLiteral("/clientes"), query)).data.at("data").size();
 }
 
+// Whether the business of `client` holds the sale `id` on dev_api.
+bool tieneVenta(ApiClient& client, const QString& id)
+{
+    try {
+        await(client.get(QStringLiteral("/ventas/") + id));
+        return true;
+    } catch (const RequestError& e) {
+        if (e.statusCode() == 404)
+            return false;
+        throw;
+    }
+}
+
 // dev_api, and a computer running the application against it when it started.
 struct ConDevApi {
     DevApiProceso api;
@@ -235,7 +263,7 @@ private slots:
         QTRY_COMPARE(e.pendientes(), 1);
 
         server.on("GET", "/me", FakeAnswer::json(Json{{"id", "u-ana"}, {"name", "ana"}, {"email", "ana@ejemplo.com"},
-                                                      {"tenant", Json{{"nombre_comercio", "Almacén Uno Renombrado"}}}}));
+                                                      {"tenant", Json{{"id", "t1"}, {"nombre_comercio", "Almacén Uno Renombrado"}}}}));
         await(e.sesion()->refrescarUsuario());
         QCOMPARE(*e.usuario()->nombreComercio, QStringLiteral("Almacén Uno Renombrado"));
         QVERIFY(!db->isClosed());
@@ -443,18 +471,68 @@ private slots:
         QCOMPARE(d.m.negocios().size(), 1);
     }
 
+    // Against the stand-in API: another business registered under the demo shop's name. A sale the
+    // demo shop's cashier queued is neither seen nor sent by that business's account on the same
+    // computer; it reaches the demo shop once when its cashier signs in again.
+    void otroNegocioDelMismoNombreNoEnviaLaVenta()
+    {
+        DevApiProceso api;
+        const QString fallo = api.iniciar();
+        if (!fallo.isEmpty())
+            QSKIP(qPrintable(fallo));
+        ProxyConFallas proxy(quint16(api.base.port()), [](const QByteArray&, const QByteArray&) { return ProxyConFallas::Paso::pasar; });
+        ApiClientSettings ajustes = ajustesDe(api);
+        ajustes.baseUrl = proxy.base();
+        Maquina m;
+        Equipo e(m, ajustes);
+        QVERIFY(e.sinSesion());
+        const QString demo = QStringLiteral("Almacén Don Demo");
+        await(api.cliente(ajustesDe(api))
+                  ->post(QStringLiteral("/register"),
+                         Json{{"nombre_comercio", json::of(demo)}, {"titular", "Otra Titular"}, {"rubro", "Almacén"},
+                              {"direccion", "Calle Falsa 2"}, {"cuit", "27-12345678-4"}, {"condicion_iva", "monotributo"},
+                              {"telefono_contacto", "1100000000"}, {"name", "Otra Dueña"}, {"email", "otra@almacen.test"},
+                              {"password", "otra-clave"}, {"password_confirmation", "otra-clave"}}));
+        const QString venta = QStringLiteral("ven-sin-conexion-1");
+        const auto cajero = [&] { return e.ingresar(QStringLiteral("empleado@demo.ordavio"), QStringLiteral("demo-empleado"), {}); };
+
+        QVERIFY(cajero());
+        e.encolarVenta(venta, "art-1");
+        QTRY_COMPARE(e.pendientes(), 1);
+        e.salir();
+
+        QVERIFY(e.ingresar(QStringLiteral("otra@almacen.test"), QStringLiteral("otra-clave"), {}));
+        QCOMPARE(*e.usuario()->nombreComercio, demo);
+        QCOMPARE(e.primeraCorrida(), QString());
+        QTRY_COMPARE(e.pendientes(), 0);
+        QCOMPARE(proxy.veces("POST", "/api/ventas"), 0);
+        QVERIFY(!tieneVenta(*e.client, venta));
+        e.salir();
+
+        QVERIFY(cajero());
+        QTRY_COMPARE(e.pendientes(), 1);
+        QCOMPARE(e.primeraCorrida(), QString());
+        QTRY_COMPARE(e.pendientes(), 0);
+        QCOMPARE(proxy.veces("POST", "/api/ventas"), 1);
+        QVERIFY(tieneVenta(*e.client, venta));
+        QCOMPARE(m.negocios().size(), 2);
+    }
+
     void renombradoSigueConSuCola_data()
     {
         QTest::addColumn<QString>("donde");
         QTest::newRow("aquí") << "aquí";
         QTest::newRow("en otro equipo") << "otro equipo";
         QTest::newRow("en otro equipo con la aplicación cerrada") << "cerrada";
+        QTest::newRow("en otro equipo con la sesión cerrada") << "salió";
+        QTest::newRow("en otro equipo con la sesión cerrada, cambio de turno") << "turno";
     }
 
     // Against the stand-in API: a customer queued before the business is renamed stays in the
     // business's one database and reaches the shop once, whether the rename was made here (the
-    // profile's save and refresh), on another computer and seen at the next refresh, or while the
-    // application was closed and seen when the stored session is restored.
+    // profile's save and refresh), on another computer and seen at the next refresh, while the
+    // application was closed and seen when the stored session is restored, or while nobody was
+    // signed in and seen at the next sign-in, of the same cashier or of the next one.
     void renombradoSigueConSuCola()
     {
         QFETCH(QString, donde);
@@ -482,12 +560,20 @@ private slots:
         } else if (donde == QLatin1String("otro equipo")) {
             renombrarEnOtroEquipo();
             await(e->sesion()->refrescarUsuario());
-        } else {
+        } else if (donde == QLatin1String("cerrada")) {
             db.reset();
             e.reset();
             renombrarEnOtroEquipo();
             e = std::make_unique<Equipo>(m, ajustesDe(api));
             QVERIFY(e->restaurado());
+        } else {
+            e->salir();
+            db.reset();
+            renombrarEnOtroEquipo();
+            if (donde == QLatin1String("turno"))
+                QVERIFY(e->ingresar(QStringLiteral("empleado@demo.ordavio"), QStringLiteral("demo-empleado"), {}));
+            else
+                QVERIFY(e->ingresar(QStringLiteral("admin@demo.ordavio"), QStringLiteral("demo-admin"), {}));
         }
         QCOMPARE(*e->usuario()->nombreComercio, nuevo);
         if (db) {

@@ -23,10 +23,9 @@ struct Ficha {
     std::optional<QString> nombreComercio;
     std::optional<QString> tenantId;
     QString huella;
+    QStringList usuarios;
 
     bool operator==(const Ficha&) const = default;
-    // Same name and same business id (both none, or equal): the same business.
-    bool mismaClave(const Ficha& o) const { return nombreComercio == o.nombreComercio && tenantId == o.tenantId; }
 };
 
 struct Carpeta {
@@ -41,8 +40,12 @@ std::optional<Ficha> leerFicha(const QString& carpeta)
         return std::nullopt;
     try {
         const Json j = json::parse(archivo.readAll());
-        return Ficha{json::optionalString(j, "nombre_comercio"), json::optionalString(j, "tenant_id"),
-                     json::optionalString(j, "sesion").value_or(QString())};
+        Ficha ficha{json::optionalString(j, "nombre_comercio"), json::optionalString(j, "tenant_id"),
+                    json::optionalString(j, "sesion").value_or(QString()), {}};
+        if (const Json* usuarios = json::optionalArray(j, "usuarios"))
+            for (const Json& u : *usuarios)
+                ficha.usuarios.append(json::str(u));
+        return ficha;
     } catch (const std::exception& e) {
         qWarning() << "No se pudo leer" << archivo.fileName() << e.what();
         return std::nullopt;
@@ -57,9 +60,32 @@ void escribirFicha(const QString& carpeta, const Ficha& ficha)
         j["tenant_id"] = json::of(*ficha.tenantId);
     if (!ficha.huella.isEmpty())
         j["sesion"] = json::of(ficha.huella);
+    Json usuarios = Json::array();
+    for (const QString& u : ficha.usuarios)
+        usuarios.push_back(json::of(u));
+    j["usuarios"] = std::move(usuarios);
     QSaveFile archivo(QDir(carpeta).filePath(kFicha));
     if (!QDir().mkpath(carpeta) || !archivo.open(QIODevice::WriteOnly) || archivo.write(json::dump(j)) < 0 || !archivo.commit())
         throw std::runtime_error(QStringLiteral("No se pudo guardar %1.").arg(archivo.fileName()).toStdString());
+}
+
+// What ties a folder to a session, strongest first. A folder that records a business id belongs
+// to that business alone. A session that knows its business id takes a folder without one only
+// under its own token (a token belongs to one business); the account and the name count only
+// where neither side knows an id.
+enum class Prueba { ninguna, nombre, usuario, sesion, negocio };
+
+Prueba pruebaDe(const Ficha& f, const SesionLocal& s)
+{
+    if (f.tenantId)
+        return f.tenantId == s.tenantId ? Prueba::negocio : Prueba::ninguna;
+    if (!s.huella.isEmpty() && f.huella == s.huella)
+        return Prueba::sesion;
+    if (s.tenantId)
+        return Prueba::ninguna;
+    if (!s.usuarioId.isEmpty() && f.usuarios.contains(s.usuarioId))
+        return Prueba::usuario;
+    return f.nombreComercio == s.nombreComercio ? Prueba::nombre : Prueba::ninguna;
 }
 
 // The business folders, in a stable order; one without a readable record belongs to nobody known.
@@ -159,54 +185,51 @@ QString huellaDeToken(const QByteArray& token)
 
 NegocioLocal ubicarNegocio(const QString& base, const SesionLocal& sesion)
 {
-    std::vector<Carpeta> carpetas = carpetasDe(base);
-    const auto primera = [&carpetas](const auto& condicion) -> const Carpeta* {
-        const auto it = std::find_if(carpetas.begin(), carpetas.end(), [&](const Carpeta& c) { return condicion(c.ficha); });
-        return it == carpetas.end() ? nullptr : &*it;
-    };
-    const Carpeta* elegida = nullptr;
-    if (!sesion.huella.isEmpty())
-        elegida = primera([&](const Ficha& f) { return f.huella == sesion.huella; });
-    if (!elegida && sesion.tenantId)
-        elegida = primera([&](const Ficha& f) { return f.tenantId == sesion.tenantId; });
-    if (!elegida) {
-        std::vector<const Carpeta*> delNombre;
-        for (const auto& c : carpetas)
-            if (c.ficha.nombreComercio == sesion.nombreComercio && (!c.ficha.tenantId || !sesion.tenantId))
-                delNombre.push_back(&c);
-        if (delNombre.size() == 1)
-            elegida = delNombre.front();
-        else // several businesses of this name: only one without an id can be this one's
-            elegida = primera([&](const Ficha& f) { return f.nombreComercio == sesion.nombreComercio && !f.tenantId; });
-    }
-
-    const Carpeta nueva{QDir(base).filePath(kNegocios + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-                        Ficha{sesion.nombreComercio, sesion.tenantId, {}}};
-    const bool esNueva = !elegida;
-    if (esNueva)
-        elegida = &nueva;
-    const Ficha antes = elegida->ficha;
-    const Ficha ahora{sesion.nombreComercio, sesion.tenantId ? sesion.tenantId : antes.tenantId, sesion.huella};
-    if (esNueva || ahora != antes)
-        escribirFicha(elegida->ruta, ahora);
-
-    NegocioLocal negocio{elegida->ruta, {}};
+    const std::vector<Carpeta> carpetas = carpetasDe(base);
+    std::vector<Prueba> pruebas;
     for (const auto& c : carpetas)
-        if (c.ruta != elegida->ruta && (c.ficha.mismaClave(antes) || c.ficha.mismaClave(ahora)))
-            negocio.aTraer.append(c.ruta);
+        pruebas.push_back(pruebaDe(c.ficha, sesion));
+    const auto mejor = std::max_element(pruebas.begin(), pruebas.end());
+    // Two folders that share only the name may be two businesses: neither is taken.
+    const bool hay = mejor != pruebas.end() && *mejor != Prueba::ninguna &&
+                     (*mejor != Prueba::nombre || std::count(pruebas.begin(), pruebas.end(), Prueba::nombre) == 1);
+    const Carpeta* elegida = hay ? &carpetas[size_t(mejor - pruebas.begin())] : nullptr;
+
+    Ficha ficha = elegida ? elegida->ficha : Ficha{};
+    const Ficha antes = ficha;
+    const QString ruta = elegida ? elegida->ruta
+                                 : QDir(base).filePath(kNegocios + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    ficha.nombreComercio = sesion.nombreComercio;
+    if (sesion.tenantId)
+        ficha.tenantId = sesion.tenantId;
+    ficha.huella = sesion.huella;
+    if (!sesion.usuarioId.isEmpty() && !ficha.usuarios.contains(sesion.usuarioId))
+        ficha.usuarios.append(sesion.usuarioId);
+    if (!elegida || ficha != antes)
+        escribirFicha(ruta, ficha);
+
+    // Other folders this session's business left behind; never one that only shares the name.
+    NegocioLocal negocio{ruta, {}};
+    for (size_t i = 0; i < carpetas.size(); ++i)
+        if (&carpetas[i] != elegida && pruebas[i] > Prueba::nombre)
+            negocio.aTraer.append(carpetas[i].ruta);
     const QString porCuenta = carpetaPorCuenta(base, sesion.usuarioId, sesion.nombreComercio);
     if (QFileInfo(porCuenta).isDir())
         negocio.aTraer.append(porCuenta);
     return negocio;
 }
 
-void renombrarNegocio(const QString& carpeta, const std::optional<QString>& nombreComercio)
+void renombrarNegocio(const QString& carpeta, const SesionLocal& sesion)
 {
     auto ficha = leerFicha(carpeta);
-    if (!ficha || ficha->nombreComercio == nombreComercio)
+    if (!ficha)
         return;
-    ficha->nombreComercio = nombreComercio;
-    escribirFicha(carpeta, *ficha);
+    Ficha ahora = *ficha;
+    ahora.nombreComercio = sesion.nombreComercio;
+    if (!ahora.tenantId)
+        ahora.tenantId = sesion.tenantId;
+    if (ahora != *ficha)
+        escribirFicha(carpeta, ahora);
 }
 
 QString carpetaPorCuenta(const QString& base, const QString& usuarioId, const std::optional<QString>& nombreComercio)

@@ -4,8 +4,9 @@
 // "negocios" in the base folder, shared by every account of that business, so that a cashier's
 // queue is replayed by whoever signs in next for the same shop, and never by another shop's
 // account. Beside its database a folder keeps who it belongs to (negocio.json): the business's
-// name, the business id when a sign-in chose one, and the fingerprint of the last session token
-// that used it (a token belongs to one business, so under the same token a new name is a rename).
+// name, the business id when a session knew it, the fingerprint of the last session token that
+// used it (a token belongs to one business, so under the same token a new name is a rename), and
+// the accounts that signed in to it.
 
 #include "core/offline/app_database.h"
 
@@ -17,7 +18,7 @@
 struct SesionLocal {
     QString usuarioId;
     std::optional<QString> nombreComercio;
-    // The business id, only when the sign-in asked the account to choose one.
+    // The business id: the one the server sent with the user, or the one the sign-in chose.
     std::optional<QString> tenantId;
     // Fingerprint of the bearer token; empty without one.
     QString huella;
@@ -37,20 +38,16 @@ struct NegocioLocal {
 QString huellaDeToken(const QByteArray& token);
 
 // The folder of the session's business under `base`, made when there is none, and the session
-// recorded in it. In this order:
-// 1. the folder of the same session token: the business was renamed (here or elsewhere), the
-//    folder takes the new name;
-// 2. the folder of the business id the sign-in chose, whatever its name now;
-// 3. the folder of the same name whose business id does not contradict the session's: the only
-//    one, or else the one without an id (it takes the chosen id, if any);
-// 4. a new folder.
-// Other folders under the same name and id as the chosen one (before or after this session) are
-// the same business and are carried into it, and so is the session account's folder of the older
-// per-account layout.
+// recorded in it. A folder that records a business id is taken by a session of that id alone.
+// Otherwise the evidence, strongest first, is the session token, then an account that signed in
+// to it before (the business was renamed meanwhile), then the name, the last two only while the
+// session knows no business id, and the name only when no other folder has it. The business's
+// other folders, found by the same evidence but never by the name, are carried into it, and so
+// is the session account's folder of the older per-account layout.
 NegocioLocal ubicarNegocio(const QString& base, const SesionLocal& sesion);
 
-// A rename seen under the same session: the folder takes the business's new name.
-void renombrarNegocio(const QString& carpeta, const std::optional<QString>& nombreComercio);
+// A change seen under the same session (a rename, the business id now known) recorded in the folder.
+void renombrarNegocio(const QString& carpeta, const SesionLocal& sesion);
 
 // The folder of the older layout, one per account and business name.
 QString carpetaPorCuenta(const QString& base, const QString& usuarioId, const std::optional<QString>& nombreComercio);
