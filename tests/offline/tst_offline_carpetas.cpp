@@ -165,6 +165,9 @@ private slots:
                              "VALUES ('it-o', 'ven-o', 'art-2', 1, 100, 100)");
             ejecutar(origen, "INSERT INTO local_clientes (id, nombre, pendiente_sync) VALUES ('cli-ambos', 'del origen', 1)");
             ejecutar(origen, "INSERT INTO sync_meta (clave, valor) VALUES ('last_pull_at', 'origen')");
+            // A sale whose request left and was never answered: it must reach the queue one day.
+            ejecutar(origen, "INSERT INTO intentos_de_venta (id, cuerpo, carrito, forma_pago, estado, ocurrida_en) "
+                             "VALUES ('ven-en-vuelo', '{}', '[]', 'efectivo', 'enviada', 1)");
         }
         QVERIFY(QDir().mkpath(base.filePath(QStringLiteral("copia"))));
         QVERIFY(QFile::copy(QDir(carpetaOrigen).filePath(AppDatabase::fileName()),
@@ -193,6 +196,7 @@ private slots:
         QCOMPARE(filas(destino, "SELECT id FROM local_venta_items"), QStringList{"it-o"});
         QCOMPARE(filas(destino, "SELECT nombre FROM local_clientes"), QStringList{"del destino"});
         QCOMPARE(filas(destino, "SELECT valor FROM sync_meta"), QStringList{"destino"});
+        QCOMPARE(filas(destino, "SELECT id, estado FROM intentos_de_venta"), QStringList{"ven-en-vuelo enviada"});
 
         traer(base.filePath(QStringLiteral("copia")));
         QCOMPARE(filas(destino, sqlCola), cola);

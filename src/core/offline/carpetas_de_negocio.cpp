@@ -150,7 +150,7 @@ void traerFilas(Tx& tx, const QSet<QString>& tablasDeOrigen)
     for (const TableDescriptor* t :
          {&descriptorOf<LocalArticulo>(), &descriptorOf<LocalCliente>(), &descriptorOf<LocalCaja>(),
           &descriptorOf<LocalCajaMovimiento>(), &descriptorOf<LocalVenta>(), &descriptorOf<LocalVentaItem>(),
-          &descriptorOf<SyncMetaData>()}) {
+          &descriptorOf<SyncMetaData>(), &descriptorOf<IntentoDeVentaGuardado>()}) {
         if (!tablasDeOrigen.contains(t->tableName()))
             continue;
         const QString tabla = sqlQuoted(t->tableName());
