@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 bool confirmarSalidaConCobro(ProviderContainer& container, QWidget* parent, std::function<void()> salir)
@@ -17,7 +18,10 @@ bool confirmarSalidaConCobro(ProviderContainer& container, QWidget* parent, std:
                                      QMessageBox::NoButton, parent);
     pregunta->setObjectName(QStringLiteral("posConfirmarSalida"));
     pregunta->setAttribute(Qt::WA_DeleteOnClose);
-    pregunta->addButton(QStringLiteral("Quedarme"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("posQuedarme"));
+    QPushButton* quedarme = pregunta->addButton(QStringLiteral("Quedarme"), QMessageBox::RejectRole);
+    quedarme->setObjectName(QStringLiteral("posQuedarme"));
+    // Enter (a scanner sends one after every code) never leaves the charge behind.
+    pregunta->setDefaultButton(quedarme);
     QAbstractButton* irse = pregunta->addButton(QStringLiteral("Salir igual"), QMessageBox::DestructiveRole);
     irse->setObjectName(QStringLiteral("posSalirIgual"));
     QObject::connect(irse, &QAbstractButton::clicked, pregunta, [salir = std::move(salir)] { QTimer::singleShot(0, salir); });
