@@ -940,6 +940,8 @@ private slots:
             pregunta = d;
         } else {
             QVERIFY(p.cobroRetenido());
+            // The refused sale has come back before the cashier leaves.
+            QTRY_COMPARE(p.snack(), u"No pudimos registrar la venta. Probá de nuevo."_s);
             if (donde == u"volver"_s)
                 p.app->findChild<QToolButton*>(u"volverButton"_s)->click();
             else
@@ -950,19 +952,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(pregunta));
         QTRY_VERIFY(pregunta->isAncestorOf(QApplication::focusWidget()));
         const QString enfocado = QApplication::focusWidget()->objectName();
+        const auto enviadasAntes = p.ventasEnviadas().size();
         enterEnElFoco();
         QTRY_VERIFY(!pregunta->isVisible());
         QTest::qWait(0);
         QCOMPARE(enfocado, donde == u"point"_s ? u"pointCerrar"_s : u"posQuedarme"_s);
         QVERIFY(p.app->isVisible());
         QCOMPARE(p.app->navigator()->top(), p.pantalla.data());
-        if (donde == u"point"_s) {
-            QCOMPARE(p.ventasEnviadas().size(), 0);
+        QCOMPARE(p.ventasEnviadas().size(), enviadasAntes);
+        if (donde == u"point"_s)
             QVERIFY(!p.pantalla->intento().referenciaPoint());
-        } else {
-            QCOMPARE(p.ventasEnviadas().size(), 1); // the refused one
+        else
             QCOMPARE(p.carrito()->intento().referenciaPoint(), std::optional<QString>(u"pi-1"_s));
-        }
     }
 
     // The terminal approves after a cancel that could not be confirmed, and the cashier then
