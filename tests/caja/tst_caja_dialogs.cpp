@@ -192,6 +192,19 @@ private slots:
         QVERIFY(!d.resultado());
     }
 
+    // Enter as soon as "Cerrar caja" opens, the amount still empty, closes nothing.
+    void enterSinMontoNoCierra()
+    {
+        CerrarCajaDialog d(resumen(0));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTRY_COMPARE(QApplication::focusWidget(), campo(&d, "cierreMonto"));
+        enterEnElFoco();
+        QCoreApplication::processEvents();
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.resultado());
+    }
+
     // The counter's name is kept on this device: offered on the next opening, stored trimmed,
     // and an emptied name is stored empty and opens without a name.
     void nombreDelMostrador_data()

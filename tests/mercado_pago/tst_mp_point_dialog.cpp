@@ -419,6 +419,104 @@ private slots:
         QVERIFY(c.cerrado());
         QCOMPARE(c.dialogo->result(), int(QDialog::Accepted));
         QCOMPARE(c.dialogo->resultado(), u"manual"_s);
+        QCOMPARE(c.consultas(), 0); // no charge held, nothing to ask the terminal
+    }
+
+    // The error stage opens with the focus on "Cerrar", its default: Enter there (a scanner ends
+    // every code with one) closes without a sale, whether the error came before the dialog showed,
+    // right after, or at the end of a charge whose cancel could not be confirmed.
+    void enterEnElErrorNoRegistra_data()
+    {
+        QTest::addColumn<QString>("cuando");
+        QTest::newRow("antes de mostrarse") << u"antes"_s;
+        QTest::newRow("al abrir") << u"abierto"_s;
+        QTest::newRow("tras un cobro que puede seguir abierto") << u"cobro"_s;
+    }
+    void enterEnElErrorNoRegistra()
+    {
+        QFETCH(QString, cuando);
+        Cobro c;
+        if (cuando == u"cobro"_s) {
+            c.server.on("GET", kIntento, estado("OPEN"));
+            c.server.on("DELETE", kIntento, FakeAnswer::json(504, Json::object()));
+            QVERIFY(c.esperandoLaTarjeta());
+            QVERIFY(c.sondear(1));
+            QTest::mouseClick(c.boton(u"pointCancelar"_s), Qt::LeftButton);
+        } else {
+            c.server.on("GET", kDevices, FakeAnswer::json(500, Json{{"message", "Cuenta desconectada"}}));
+            if (cuando == u"antes"_s) {
+                c.dialogo = std::make_unique<PointChargeDialog>(c.container, 123456);
+                QTRY_COMPARE(c.dialogo->etapa(), Etapa::error);
+                c.dialogo->open();
+            } else {
+                c.abrir();
+            }
+        }
+        QTRY_COMPARE(c.dialogo->etapa(), Etapa::error);
+        QVERIFY(QTest::qWaitForWindowActive(c.dialogo.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), c.boton(u"pointCerrar"_s));
+        QVERIFY(c.boton(u"pointCerrar"_s)->isDefault());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(c.cerrado());
+        QVERIFY(!c.dialogo->resultado());
+        // With nothing focused, Enter on the dialog takes its default as well.
+        Cobro otro;
+        otro.server.on("GET", kDevices, FakeAnswer::json(500, Json::object()));
+        otro.abrir();
+        QTRY_COMPARE(otro.dialogo->etapa(), Etapa::error);
+        QTest::keyClick(otro.dialogo.get(), Qt::Key_Return);
+        QTRY_VERIFY(otro.cerrado());
+        QVERIFY(!otro.dialogo->resultado());
+    }
+
+    // "Registrar sin Point" while a charge is held on the terminal asks for its state once more:
+    // approved after all, the dialog returns that charge, as a paid one; otherwise "manual". Until
+    // the answer comes nothing closes the dialog.
+    void registrarSinPointConCobroAbierto_data()
+    {
+        QTest::addColumn<FakeAnswer>("verificacion");
+        QTest::addColumn<QString>("resultado");
+        QTest::newRow("aprobado al final") << estado("FINISHED") << u"pi-1"_s;
+        QTest::newRow("sigue abierto") << estado("OPEN") << u"manual"_s;
+        QTest::newRow("cancelado") << estado("CANCELED") << u"manual"_s;
+        QTest::newRow("la consulta falla") << FakeAnswer::json(500, Json::object()) << u"manual"_s;
+    }
+    void registrarSinPointConCobroAbierto()
+    {
+        QFETCH(FakeAnswer, verificacion);
+        QFETCH(QString, resultado);
+        Cobro c;
+        bool registrando = false;
+        QStringList botonesAlVerificar;
+        c.server.on("GET", kIntento, [&](const RecordedRequest&) {
+            if (!registrando)
+                return estado("OPEN");
+            // Escape meanwhile is ignored: the answer decides.
+            c.dialogo->reject();
+            for (const QString& b : {u"pointManual"_s, u"pointCerrar"_s})
+                botonesAlVerificar << QString::number(c.boton(b)->isEnabled());
+            return verificacion;
+        });
+        c.server.on("DELETE", kIntento, FakeAnswer::json(504, Json::object()));
+        QVERIFY(c.esperandoLaTarjeta());
+        QVERIFY(c.sondear(1));
+        QTest::mouseClick(c.boton(u"pointCancelar"_s), Qt::LeftButton);
+        QTRY_COMPARE(c.dialogo->etapa(), Etapa::error);
+        QCOMPARE(c.dialogo->findChild<QLabel*>(u"pointMensaje"_s)->text(), kPuedeSeguirAbierto);
+        const int antes = c.consultas();
+        registrando = true;
+        QTest::mouseClick(c.boton(u"pointManual"_s), Qt::LeftButton);
+        QTRY_COMPARE(c.consultas(), antes + 1);
+        QCOMPARE(botonesAlVerificar, (QStringList{u"0"_s, u"0"_s}));
+        if (resultado == u"pi-1"_s) {
+            QTRY_COMPARE(c.dialogo->etapa(), Etapa::aprobado);
+            c.reloj->avanzar(PointChargeDialog::kPausaAprobado);
+        }
+        QTRY_VERIFY(c.cerrado());
+        QCOMPARE(c.dialogo->result(), int(QDialog::Accepted));
+        QCOMPARE(c.dialogo->resultado(), resultado);
+        QCOMPARE(c.consultas(), antes + 1);
+        QVERIFY(c.reloj->periodosActivos().isEmpty());
     }
 
     // Switching the terminals to integrated mode, one after another, always ends in the error

@@ -1131,6 +1131,110 @@ private slots:
         }
     }
 
+    // Enter where the answers differ in money takes the one that keeps things as they are: the
+    // Point dialog opened straight into its error stage records no card sale; the question about a
+    // charged card keeps the counter (leaving it) and the window (closing it).
+    void enterNoRegistraNiSale_data()
+    {
+        QTest::addColumn<QString>("donde");
+        QTest::newRow("Point sin terminales") << u"point"_s;
+        QTest::newRow("salir con el cobro retenido") << u"volver"_s;
+        QTest::newRow("cerrar la ventana con el cobro retenido") << u"ventana"_s;
+    }
+    void enterNoRegistraNiSale()
+    {
+        QFETCH(QString, donde);
+        PosConPoint p;
+        QWidget* pregunta = nullptr;
+        if (donde == u"point"_s) {
+            QVERIFY(p.conectado());
+            p.server().on("GET", kDevices, FakeAnswer::json(500, Json{{"message", "Cuenta desconectada"}}));
+            elegirForma(p, u"tarjeta"_s);
+            p.agregar("a1", 1500);
+            p.cobrar()->click();
+            PointChargeDialog* d = p.point();
+            QVERIFY(d);
+            QTRY_COMPARE(d->etapa(), PointChargeDialog::Etapa::error);
+            pregunta = d;
+        } else {
+            QVERIFY(p.cobroRetenido());
+            // The refused sale has come back before the cashier leaves.
+            QTRY_COMPARE(p.snack(), u"No pudimos registrar la venta. Probá de nuevo."_s);
+            if (donde == u"volver"_s)
+                p.app->findChild<QToolButton*>(u"volverButton"_s)->click();
+            else
+                p.app->close();
+            pregunta = preguntaDeSalida(p);
+            QVERIFY(pregunta);
+        }
+        QVERIFY(QTest::qWaitForWindowActive(pregunta));
+        QTRY_VERIFY(pregunta->isAncestorOf(QApplication::focusWidget()));
+        const QString enfocado = QApplication::focusWidget()->objectName();
+        const auto enviadasAntes = p.ventasEnviadas().size();
+        enterEnElFoco();
+        QTRY_VERIFY(!pregunta->isVisible());
+        QTest::qWait(0);
+        QCOMPARE(enfocado, donde == u"point"_s ? u"pointCerrar"_s : u"posQuedarme"_s);
+        QVERIFY(p.app->isVisible());
+        QCOMPARE(p.app->navigator()->top(), p.pantalla.data());
+        QCOMPARE(p.ventasEnviadas().size(), enviadasAntes);
+        if (donde == u"point"_s)
+            QVERIFY(!p.pantalla->intento().referenciaPoint());
+        else
+            QCOMPARE(p.carrito()->intento().referenciaPoint(), std::optional<QString>(u"pi-1"_s));
+    }
+
+    // The terminal approves after a cancel that could not be confirmed, and the cashier then
+    // taps "Registrar sin Point": the terminal is asked once more, and an approved charge goes
+    // with the sale; one still open does not.
+    void registrarSinPointTrasCancelarSinConfirmar_data()
+    {
+        QTest::addColumn<QString>("alFinal");
+        QTest::addColumn<QString>("orden"); // empty: the sale goes without one
+        QTest::newRow("el Point lo aprobó") << u"FINISHED"_s << u"pi-1"_s;
+        QTest::newRow("sigue abierto") << u"OPEN"_s << QString();
+    }
+    void registrarSinPointTrasCancelarSinConfirmar()
+    {
+        QFETCH(QString, alFinal);
+        QFETCH(QString, orden);
+        PosConPoint p;
+        QVERIFY(p.conectado());
+        bool registrando = false;
+        p.server().on("GET", kIntentos + u"/pi-1"_s, [&](const RecordedRequest&) {
+            return FakeAnswer::json(Json{{"status", registrando ? alFinal.toStdString() : "OPEN"}});
+        });
+        p.server().on("DELETE", kIntentos + u"/pi-1"_s, FakeAnswer::json(504, Json::object()));
+        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", 2600)));
+        elegirForma(p, u"tarjeta"_s);
+        p.agregar("a1", 1300, 2);
+        p.cobrar()->click();
+        PointChargeDialog* d = p.point();
+        QVERIFY(d);
+        QTRY_COMPARE(p.reloj->periodosActivos().count(2000), 1);
+        p.reloj->avanzar(std::chrono::milliseconds(2000));
+        QTRY_COMPARE(p.server().count("GET", kIntentos + u"/pi-1"_s), 1);
+        QPushButton* cancelar = d->findChild<QPushButton*>(u"pointCancelar"_s);
+        QTRY_VERIFY(cancelar->isEnabled());
+        cancelar->click();
+        QTRY_COMPARE(d->etapa(), PointChargeDialog::Etapa::error);
+        registrando = true;
+        d->findChild<QPushButton*>(u"pointManual"_s)->click();
+        if (!orden.isEmpty()) {
+            QTRY_COMPARE(d->etapa(), PointChargeDialog::Etapa::aprobado);
+            p.reloj->avanzar(PointChargeDialog::kPausaAprobado);
+        }
+        QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
+        const auto enviadas = p.ventasEnviadas();
+        QCOMPARE(enviadas.size(), 1);
+        QCOMPARE(json::str(enviadas.at(0).json().at("forma_pago")), u"tarjeta"_s);
+        if (orden.isEmpty())
+            QVERIFY(!enviadas.at(0).json().contains("mp_order_id"));
+        else
+            QCOMPARE(json::str(enviadas.at(0).json().at("mp_order_id")), orden);
+        QCOMPARE(p.server().count("POST", kIntentos), 1);
+    }
+
     // Without an answer about the account, card sales are recorded without the terminal.
     void mercadoPagoSinRespuesta()
     {

@@ -358,6 +358,57 @@ private slots:
         QCOMPARE(body.at("forma_pago").get<std::string>(), "tarjeta");
     }
 
+    // Enter as soon as a question that would issue goods or a sale opens takes "Cancelar" (or,
+    // on a focused method, picks it): generating the note and converting it are chosen on purpose.
+    void enterNoGeneraNiConvierte_data()
+    {
+        QTest::addColumn<QString>("donde");
+        QTest::newRow("generar el remito") << u"generar"_s;
+        QTest::newRow("convertir en venta, en el foco") << u"convertirFoco"_s;
+        QTest::newRow("convertir en venta, en el diálogo") << u"convertirDialogo"_s;
+    }
+    void enterNoGeneraNiConvierte()
+    {
+        QFETCH(QString, donde);
+        Remitos f;
+        QDialog* d = nullptr;
+        if (donde == u"generar"_s) {
+            f.abrirForm();
+            f.agregar(kYerba, u"3"_s);
+            f.s.server.on("POST", u"/remitos"_s, FakeAnswer::json(201, remitoJson()));
+            f.boton("generarRemitoButton")->click();
+            QTRY_VERIFY((d = f.dialogo<QMessageBox>()));
+        } else {
+            f.abrirDetalle();
+            f.s.server.on("POST", u"/remitos/rem-1/convertir-venta"_s, FakeAnswer::json(201, Remitos::venta()));
+            f.boton("convertirButton")->click();
+            QTRY_VERIFY((d = f.dialogo<QDialog>()));
+        }
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        if (donde == u"convertirDialogo"_s) {
+            QTest::keyClick(d, Qt::Key_Return);
+        } else {
+            QTRY_VERIFY(d->isAncestorOf(QApplication::focusWidget()));
+            enterEnElFoco();
+        }
+        // Read at once: the screen deletes the dialog once it has its answer.
+        if (auto* pregunta = qobject_cast<QMessageBox*>(d)) {
+            QVERIFY(pregunta->clickedButton());
+            QCOMPARE(pregunta->clickedButton()->objectName(), u"cancelarButton"_s);
+        } else if (donde == u"convertirFoco"_s) {
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->findChild<FormaPagoSelector*>()->value(), u"efectivo"_s);
+            d->reject();
+        } else {
+            QVERIFY(!d->isVisible());
+            QCOMPARE(d->result(), int(QDialog::Rejected));
+        }
+        QTRY_VERIFY(!f.sigue("confirmarRemitoDialog") && !f.sigue("convertirRemitoDialog"));
+        QCOMPARE(f.envios("/remitos"), 0);
+        QCOMPARE(f.envios("/remitos/rem-1/convertir-venta"), 0);
+        QVERIFY(donde == u"generar"_s ? f.form() != nullptr : qobject_cast<RemitoDetailScreen*>(f.arriba()) != nullptr);
+    }
+
     // Current account needs a customer: refused before any request; another method goes through.
     void cuentaCorrienteSinCliente()
     {

@@ -194,6 +194,23 @@ private slots:
         QTRY_COMPARE(f.snack(), u"Venta anulada"_s);
     }
 
+    // Enter straight after opening "Anular venta" (the reason still empty) cancels nothing.
+    void enterSinMotivoNoAnula()
+    {
+        Detalle f;
+        f.abrir();
+        f.boton("anularVentaButton")->click();
+        QTRY_VERIFY(f.dialogoAnular());
+        QDialog* d = f.dialogoAnular();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QTRY_VERIFY(QApplication::focusWidget() && d->findChild<QWidget*>(u"motivoField"_s)->isAncestorOf(QApplication::focusWidget()));
+        enterEnElFoco();
+        QTRY_VERIFY(!f.dialogoAnular());
+        QTRY_VERIFY(f.boton("anularVentaButton")->isEnabled());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.anulaciones(), 0);
+    }
+
     void sinMotivoNoSeEnvia_data()
     {
         QTest::addColumn<std::optional<QString>>("motivo");

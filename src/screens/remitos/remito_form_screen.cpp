@@ -230,7 +230,10 @@ QCoro::Task<void> RemitoFormScreen::_guardar()
     QPointer<QMessageBox> pregunta =
         new QMessageBox(QMessageBox::Question, QStringLiteral("Confirmar remito"), kConfirmacion, QMessageBox::NoButton, window());
     pregunta->setObjectName(QStringLiteral("confirmarRemitoDialog"));
-    pregunta->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancelarButton"));
+    QPushButton* no = pregunta->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    no->setObjectName(QStringLiteral("cancelarButton"));
+    // The goods leave the stock unpaid: Enter cancels, confirming is chosen on purpose.
+    pregunta->setDefaultButton(no);
     QAbstractButton* si = pregunta->addButton(QStringLiteral("Confirmar"), QMessageBox::AcceptRole);
     si->setObjectName(QStringLiteral("confirmarButton"));
     co_await mostrarDialogo(pregunta);

@@ -46,7 +46,8 @@ ConvertirEnVentaDialog::ConvertirEnVentaDialog(const QString& nombre, QWidget* p
         b->setAutoDefault(false);
         acciones->addWidget(b);
     }
-    confirmar->setDefault(true);
+    // Enter with no method focused leaves the document as it is.
+    cancelar->setDefault(true);
     columna->addSpacing(4);
     columna->addLayout(acciones);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +56,17 @@ CircularProgress* progreso(QWidget* parent)
     return new CircularProgress(40, 3.5, QColor::fromRgba(AppColors::indigo), parent);
 }
 
+// The intent's state, or nothing when the query fails.
+QCoro::Task<std::optional<PointPaymentEstado>> estadoDelCobro(std::shared_ptr<MercadoPagoRepository> repo, QString id)
+{
+    try {
+        auto consulta = repo->consultarEstado(id);
+        co_return co_await std::move(consulta);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
 } // namespace
 
 PointChargeDialog::PointChargeDialog(ProviderContainer& container, qint64 monto, QWidget* parent)
@@ -94,6 +106,26 @@ PointChargeDialog::~PointChargeDialog()
 void PointChargeDialog::reject()
 {
     _cancelar();
+}
+
+void PointChargeDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The error may have come before the dialog showed; once more after the window is up, as the
+    // platform may hand the focus elsewhere while showing it.
+    _enfocarCerrar();
+    QTimer::singleShot(0, this, [this] { _enfocarCerrar(); });
+}
+
+void PointChargeDialog::_enfocarCerrar()
+{
+    if (_etapa != Etapa::error)
+        return;
+    auto* cerrar = findChild<QPushButton*>(QStringLiteral("pointCerrar"));
+    if (!cerrar || !cerrar->isEnabled() || cerrar->hasFocus())
+        return;
+    cerrar->show(); // a widget takes the focus only once shown
+    cerrar->setFocus();
 }
 
 void PointChargeDialog::_irA(Etapa etapa, std::optional<QString> error)
@@ -196,14 +228,18 @@ void PointChargeDialog::_construirBotones()
     case Etapa::aprobado:
         break;
     case Etapa::error:
-        boton(QStringLiteral("Registrar sin Point"), "pointManual", "text", [this] { _cerrar(kManual); });
-        boton(QStringLiteral("Cerrar"), "pointCerrar", "filled", [this] { _cancelar(); });
+        boton(QStringLiteral("Registrar sin Point"), "pointManual", "text", [this] { _registrarSinPoint(); });
+        // Enter with nothing focused, or a scanner's Enter, leaves things as they are.
+        boton(QStringLiteral("Cerrar"), "pointCerrar", "filled", [this] { _cancelar(); })->setDefault(true);
         break;
     }
     if (_cancelando && !botones.isEmpty()) {
         botones.last()->setText(QStringLiteral("Cancelando..."));
         botones.last()->setEnabled(false);
     }
+    for (QPushButton* b : std::as_const(botones))
+        b->setEnabled(b->isEnabled() && !_verificando);
+    _enfocarCerrar();
 }
 
 QCoro::Task<void> PointChargeDialog::_cargarDispositivos()
@@ -329,15 +365,9 @@ QCoro::Task<void> PointChargeDialog::_consultar()
 {
     QPointer<PointChargeDialog> self(this);
     _consultando = true;
-    auto repo = _repoDelCobro;
     const QString id = *_paymentIntentId;
-    std::optional<PointPaymentEstado> estado;
-    try {
-        auto pedido = repo->consultarEstado(id);
-        estado = co_await std::move(pedido);
-    } catch (...) {
-        // the next tick tries again
-    }
+    // A failed query is tried again on the next tick.
+    const std::optional<PointPaymentEstado> estado = co_await estadoDelCobro(_repoDelCobro, id);
     if (!self)
         co_return;
     _consultando = false;
@@ -363,8 +393,9 @@ void PointChargeDialog::_cerrarAprobado(QString paymentIntentId)
 
 void PointChargeDialog::_cancelar()
 {
-    // While a cancellation runs, or the approval shows, nothing may close the dialog empty-handed.
-    if (_cancelando || _etapa == Etapa::aprobado || _cerrado)
+    // While a cancellation or a last check runs, or the approval shows, nothing may close the
+    // dialog empty-handed.
+    if (_cancelando || _verificando || _etapa == Etapa::aprobado || _cerrado)
         return;
     if (_etapa == Etapa::esperandoPago && _paymentIntentId) {
         _cancelarYVerificar();
@@ -388,12 +419,7 @@ QCoro::Task<void> PointChargeDialog::_cancelarYVerificar()
     } catch (...) {
         // only the verification below tells what happened
     }
-    std::optional<PointPaymentEstado> estado;
-    try {
-        auto consulta = repo->consultarEstado(id);
-        estado = co_await std::move(consulta);
-    } catch (...) {
-    }
+    const std::optional<PointPaymentEstado> estado = co_await estadoDelCobro(repo, id);
     if (!self || _cerrado)
         co_return;
     if (estado == PointPaymentEstado::aprobado) {
@@ -406,6 +432,31 @@ QCoro::Task<void> PointChargeDialog::_cancelarYVerificar()
         _irA(Etapa::error, QStringLiteral("El cobro puede seguir abierto: cancelalo en el Point antes de cerrar. Si la "
                                           "tarjeta ya se cobró, no vuelvas a cobrar y tocá \"Registrar sin Point\"."));
     }
+}
+
+QCoro::Task<void> PointChargeDialog::_registrarSinPoint()
+{
+    if (_verificando || _cerrado)
+        co_return;
+    if (!_paymentIntentId) {
+        _cerrar(kManual);
+        co_return;
+    }
+    // The terminal may have approved the held charge since the last answer: that card sale is
+    // recorded with its charge, or it would show as charged with no sale.
+    QPointer<PointChargeDialog> self(this);
+    _verificando = true;
+    _construirBotones();
+    const QString id = *_paymentIntentId;
+    // Without an answer the sale goes as the cashier asked.
+    const std::optional<PointPaymentEstado> estado = co_await estadoDelCobro(_repoDelCobro, id);
+    if (!self || _cerrado)
+        co_return;
+    _verificando = false;
+    if (estado == PointPaymentEstado::aprobado)
+        _cerrarAprobado(id);
+    else
+        _cerrar(kManual);
 }
 
 void PointChargeDialog::_cerrar(std::optional<QString> valor)

@@ -18,7 +18,9 @@ class QVBoxLayout;
 // and waits for the card, polling every 2 seconds; after 45 ticks it cancels and checks. It
 // returns the payment-intent id (paid), "manual" (the cashier records the card sale without the
 // terminal) or nothing. A cancel is never taken for granted: the intent is read again afterwards,
-// since the card may have gone through just before.
+// since the card may have gone through just before; so is "Registrar sin Point" while an intent is
+// held, so that a card approved late goes with its sale. In the error stage Enter and the focus
+// take "Cerrar": recording a sale without a charge is always chosen on purpose.
 class PointChargeDialog : public QDialog {
     Q_OBJECT
 public:
@@ -42,6 +44,9 @@ public:
     // Escape and the window's close button do what "Cerrar" and "Cancelar" do.
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QCoro::Task<void> _cargarDispositivos();
     QCoro::Task<void> _activarModoIntegrado();
@@ -51,6 +56,8 @@ private:
     void _cerrarAprobado(QString paymentIntentId);
     void _cancelar();
     QCoro::Task<void> _cancelarYVerificar();
+    QCoro::Task<void> _registrarSinPoint();
+    void _enfocarCerrar();
     void _cerrar(std::optional<QString> valor);
     void _detenerPolling();
 
@@ -71,6 +78,7 @@ private:
     std::optional<QString> _terminalId;
     std::optional<QString> _paymentIntentId;
     bool _cancelando = false;
+    bool _verificando = false; // "Registrar sin Point" asks the terminal first
     bool _consultando = false;
     int _ticks = 0;
     std::shared_ptr<MercadoPagoRepository> _repoDelCobro; // the polling keeps the one the charge started with
