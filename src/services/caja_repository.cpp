@@ -34,13 +34,6 @@ CajaModel cajaDeFila(const LocalCaja& fila)
 
 bool sinRespuesta(const RequestError& e) { return !e.hasResponse(); }
 
-bool cajaEnCola(Tx& tx)
-{
-    return tx.count<OperacionesPendiente>(QStringLiteral("estado = 'pendiente' AND tipo_operacion IN (?, ?, ?)"),
-                                          SqlParams{TipoOperacion::abrirCaja, TipoOperacion::registrarMovimiento,
-                                                    TipoOperacion::cerrarCaja}) > 0;
-}
-
 } // namespace
 
 QCoro::Task<QString> CajaRepository::_deviceId()
@@ -61,12 +54,7 @@ QCoro::Task<void> CajaRepository::_reflejar(QString deviceId, std::optional<Caja
     auto escritura = _db->transaction([deviceId, caja, ahora](Tx& tx) {
         if (cajaEnCola(tx))
             return;
-        // The server keeps one open register per device: any other open row here is stale (closed
-        // elsewhere, or an opening the server refused).
-        LocalCajasCompanion cierre;
-        cierre.estado = kCerrada;
-        tx.update(cierre, kAbiertaDelDispositivo + QStringLiteral(" AND id <> ?"),
-                  SqlParams{deviceId, caja ? caja->id : QString()});
+        cerrarCajasAbiertasSalvo(tx, deviceId, caja ? caja->id : QString());
         if (!caja)
             return;
         LocalCajasCompanion fila;
