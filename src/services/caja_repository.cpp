@@ -146,7 +146,7 @@ QCoro::Task<std::optional<CajaModel>> CajaRepository::_actualOffline(QString dev
     co_return cajaDeFila(*fila);
 }
 
-QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial)
+QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial, std::optional<QString> idDado)
 {
     auto dispositivo = _deviceId();
     const QString deviceId = co_await std::move(dispositivo);
@@ -157,7 +157,7 @@ QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial)
         if (nombre->isEmpty())
             nombre.reset();
     }
-    const QString id = nuevoId();
+    const QString id = idDado.value_or(nuevoId());
     auto cola = _enCola();
     if (!co_await std::move(cola)) {
         auto enLinea = _registroDelServidor(deviceId, _api->abrir(id, deviceId, montoInicial, nombre));
@@ -195,11 +195,12 @@ QCoro::Task<CajaModel> CajaRepository::_abrirOffline(QString id, QString deviceI
     co_return c;
 }
 
-QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 monto, QString nota, QString tipo)
+QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 monto, QString nota, QString tipo,
+                                                                     std::optional<QString> idDado)
 {
     auto dispositivo = _deviceId();
     const QString deviceId = co_await std::move(dispositivo);
-    const QString id = nuevoId();
+    const QString id = idDado.value_or(nuevoId());
     auto cola = _enCola();
     if (!co_await std::move(cola)) {
         try {
