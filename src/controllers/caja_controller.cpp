@@ -5,6 +5,7 @@
 #include "services/caja_repository.h"
 
 #include <QTimer>
+#include <QUuid>
 
 CajaController::CajaController(ProviderContainer& container, Espera espera)
     : _container(&container), _espera(std::move(espera))
@@ -89,15 +90,26 @@ CajaController::Turno CajaController::_tomarTurno()
     return Turno{this};
 }
 
+QString CajaController::_idDelIntento(const QString& contenido)
+{
+    if (contenido != _contenidoFallido || _idFallido.isEmpty()) {
+        _contenidoFallido = contenido;
+        _idFallido = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    return _idFallido;
+}
+
 QCoro::Task<void> CajaController::abrir(qint64 montoInicial)
 {
     QPointer<CajaController> self(this);
     const Turno turno = _tomarTurno();
     auto repo = _repo();
-    auto apertura = repo->abrir(montoInicial);
+    const QString id = _idDelIntento(QStringLiteral("abrir|%1").arg(montoInicial));
+    auto apertura = repo->abrir(montoInicial, id);
     CajaModel abierta = co_await std::move(apertura);
     if (!self)
         co_return;
+    _idFallido.clear();
     ++_generacion;
     setState(AsyncValue<Caja>::data(std::move(abierta)));
     auto lectura = refresh();
@@ -111,10 +123,12 @@ QCoro::Task<void> CajaController::registrarMovimiento(qint64 monto, QString nota
     QPointer<CajaController> self(this);
     const Turno turno = _tomarTurno();
     auto repo = _repo();
-    auto movimiento = repo->registrarMovimiento(monto, std::move(nota), std::move(tipo));
+    const QString id = _idDelIntento(QStringLiteral("%1|%2|%3").arg(tipo).arg(monto).arg(nota));
+    auto movimiento = repo->registrarMovimiento(monto, std::move(nota), std::move(tipo), id);
     co_await std::move(movimiento);
     if (!self)
         co_return;
+    _idFallido.clear();
     auto lectura = refresh();
     co_await std::move(lectura);
     if (self && _container)

@@ -39,7 +39,9 @@ public:
     // One at a time: while one runs, another fails at once with CajaOcupadaError and sends
     // nothing, so a double click or a repeated key never opens, moves or closes twice.
     bool operando() const { return _operando; }
-    // These pass their failure to the caller and then leave the state as it was.
+    // These pass their failure to the caller and then leave the state as it was. An opening or
+    // movement that failed keeps its id: sent again with the same content, from any dialog, it
+    // names the same record, so a server that kept it despite the failure keeps one.
     QCoro::Task<void> abrir(qint64 montoInicial);
     QCoro::Task<void> registrarMovimiento(qint64 monto, QString nota, QString tipo);
     // The closed register; the state becomes "no open register" without asking the server again.
@@ -61,7 +63,14 @@ private:
     };
     Turno _tomarTurno();
 
+    // The id for an opening or movement of this content: the failed attempt's when it is the
+    // same content, otherwise a new one.
+    QString _idDelIntento(const QString& contenido);
+
     QPointer<ProviderContainer> _container;
+    // The last opening or movement not known to be done: its content and id.
+    QString _contenidoFallido;
+    QString _idFallido;
     Espera _espera;
     // Bumped by every new read or operation result, so a late retry of the first read is dropped.
     int _generacion = 0;

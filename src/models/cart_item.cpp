@@ -38,6 +38,21 @@ qint64 totalDeLineas(const QList<CartItem>& lineas)
     return total;
 }
 
+std::optional<qint64> totalSinTope(const QList<CartItem>& lineas)
+{
+    qint64 total = 0;
+    for (const CartItem& linea : lineas) {
+        qint64 importe = 0;
+        if (!multiplicar(linea.articulo.precioVigente, linea.cantidad, importe) || importe != acotado(importe))
+            return std::nullopt;
+        // Both within the bound: the sum cannot overflow.
+        total += importe;
+        if (total != acotado(total))
+            return std::nullopt;
+    }
+    return total;
+}
+
 qint64 descuentoDe(qint64 monto, qint64 porcentaje)
 {
     qint64 n = 0;

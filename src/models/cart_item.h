@@ -3,6 +3,7 @@
 #include "models/articulo_model.h"
 
 #include <QList>
+#include <optional>
 
 // One line of the counter's cart: the article as it was when the line was made, and its units.
 struct CartItem {
@@ -22,6 +23,8 @@ struct CartItem {
 
 // The sum of the lines' amounts, in cents.
 qint64 totalDeLineas(const QList<CartItem>& lineas);
+// The same sum when every line and the total are amounts a shop can hold; none past the bound.
+std::optional<qint64> totalSinTope(const QList<CartItem>& lineas);
 // A whole-percent discount of `monto`: monto × porcentaje / 100, halves away from zero.
 qint64 descuentoDe(qint64 monto, qint64 porcentaje);
 // `monto` less `descuento` (both within the bound), between 0 and `monto` (0 when `monto` is negative).

@@ -1,10 +1,15 @@
 #include "providers/cart_providers.h"
 
+#include "core/formato/formato.h"
 #include "core/sonido/pitido.h"
+#include "models/lectura_json.h"
 #include "providers/auth_providers.h"
 #include "providers/offline_providers.h"
 
 #include <QDebug>
+#include <QtNumeric>
+
+#include <algorithm>
 
 CartNotifier::CartNotifier(Sonido sonido) : _sonido(std::move(sonido))
 {
@@ -12,32 +17,39 @@ CartNotifier::CartNotifier(Sonido sonido) : _sonido(std::move(sonido))
         _sonido = crearPitido(this);
 }
 
-void CartNotifier::agregar(const ArticuloModel& articulo)
+const QString CartNotifier::kTotalFueraDeRango =
+    QStringLiteral("El total de la venta no puede pasar de ") + pesos(lectura::kMontoMaximo / 100.0) + QStringLiteral(".");
+
+bool CartNotifier::agregar(const ArticuloModel& articulo)
 {
-    _sonido();
-    for (const CartItem& linea : std::as_const(_state)) {
-        if (linea.articulo.id == articulo.id) {
-            // The line keeps the article (and price) it was made with.
-            actualizarCantidad(articulo.id, linea.cantidad + 1);
-            return;
-        }
-    }
     QList<CartItem> lineas = _state;
-    lineas.append({articulo, 1});
+    const auto linea = std::find_if(lineas.begin(), lineas.end(), [&](const CartItem& l) { return l.articulo.id == articulo.id; });
+    // The line keeps the article (and price) it was made with.
+    if (linea == lineas.end())
+        lineas.append({articulo, 1});
+    else if (qAddOverflow(linea->cantidad, qint64(1), &linea->cantidad))
+        return false;
+    if (!totalSinTope(lineas))
+        return false;
+    _sonido();
     publicar(std::move(lineas));
+    return true;
 }
 
-void CartNotifier::actualizarCantidad(const QString& articuloId, qint64 cantidad)
+bool CartNotifier::actualizarCantidad(const QString& articuloId, qint64 cantidad)
 {
     if (cantidad <= 0) {
         quitar(articuloId);
-        return;
+        return true;
     }
     QList<CartItem> lineas;
     lineas.reserve(_state.size());
     for (const CartItem& linea : std::as_const(_state))
         lineas.append(linea.articulo.id == articuloId ? CartItem{linea.articulo, cantidad} : linea);
+    if (!totalSinTope(lineas))
+        return false;
     publicar(std::move(lineas));
+    return true;
 }
 
 void CartNotifier::quitar(const QString& articuloId)

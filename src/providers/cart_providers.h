@@ -22,9 +22,13 @@ public:
     IntentoDeVenta& intento() { return _intento; }
     const IntentoDeVenta& intento() const { return _intento; }
 
-    void agregar(const ArticuloModel& articulo);
+    // A change that would take the total past what a shop can hold (lectura::kMontoMaximo) is
+    // refused: false, and the cart stays as it was. The reason for the cashier:
+    static const QString kTotalFueraDeRango;
+
+    bool agregar(const ArticuloModel& articulo);
     // A quantity of 0 or less removes the line.
-    void actualizarCantidad(const QString& articuloId, qint64 cantidad);
+    bool actualizarCantidad(const QString& articuloId, qint64 cantidad);
     void quitar(const QString& articuloId);
     void vaciar();
     // The cart's sale is registered: the cart empties and its charge ends, so nothing sends it again.

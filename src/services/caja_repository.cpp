@@ -34,13 +34,6 @@ CajaModel cajaDeFila(const LocalCaja& fila)
 
 bool sinRespuesta(const RequestError& e) { return !e.hasResponse(); }
 
-bool cajaEnCola(Tx& tx)
-{
-    return tx.count<OperacionesPendiente>(QStringLiteral("estado = 'pendiente' AND tipo_operacion IN (?, ?, ?)"),
-                                          SqlParams{TipoOperacion::abrirCaja, TipoOperacion::registrarMovimiento,
-                                                    TipoOperacion::cerrarCaja}) > 0;
-}
-
 } // namespace
 
 QCoro::Task<QString> CajaRepository::_deviceId()
@@ -61,12 +54,7 @@ QCoro::Task<void> CajaRepository::_reflejar(QString deviceId, std::optional<Caja
     auto escritura = _db->transaction([deviceId, caja, ahora](Tx& tx) {
         if (cajaEnCola(tx))
             return;
-        // The server keeps one open register per device: any other open row here is stale (closed
-        // elsewhere, or an opening the server refused).
-        LocalCajasCompanion cierre;
-        cierre.estado = kCerrada;
-        tx.update(cierre, kAbiertaDelDispositivo + QStringLiteral(" AND id <> ?"),
-                  SqlParams{deviceId, caja ? caja->id : QString()});
+        cerrarCajasAbiertasSalvo(tx, deviceId, caja ? caja->id : QString());
         if (!caja)
             return;
         LocalCajasCompanion fila;
@@ -158,7 +146,7 @@ QCoro::Task<std::optional<CajaModel>> CajaRepository::_actualOffline(QString dev
     co_return cajaDeFila(*fila);
 }
 
-QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial)
+QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial, std::optional<QString> idDado)
 {
     auto dispositivo = _deviceId();
     const QString deviceId = co_await std::move(dispositivo);
@@ -169,7 +157,7 @@ QCoro::Task<CajaModel> CajaRepository::abrir(qint64 montoInicial)
         if (nombre->isEmpty())
             nombre.reset();
     }
-    const QString id = nuevoId();
+    const QString id = idDado.value_or(nuevoId());
     auto cola = _enCola();
     if (!co_await std::move(cola)) {
         auto enLinea = _registroDelServidor(deviceId, _api->abrir(id, deviceId, montoInicial, nombre));
@@ -207,11 +195,12 @@ QCoro::Task<CajaModel> CajaRepository::_abrirOffline(QString id, QString deviceI
     co_return c;
 }
 
-QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 monto, QString nota, QString tipo)
+QCoro::Task<CajaMovimientoModel> CajaRepository::registrarMovimiento(qint64 monto, QString nota, QString tipo,
+                                                                     std::optional<QString> idDado)
 {
     auto dispositivo = _deviceId();
     const QString deviceId = co_await std::move(dispositivo);
-    const QString id = nuevoId();
+    const QString id = idDado.value_or(nuevoId());
     auto cola = _enCola();
     if (!co_await std::move(cola)) {
         try {

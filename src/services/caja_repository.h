@@ -34,9 +34,11 @@ public:
 
     // None when this device has no open register.
     QCoro::Task<std::optional<CajaModel>> actual();
-    QCoro::Task<CajaModel> abrir(qint64 montoInicial);
+    // `id`, for opening and movements: the caller's for a retry of the same attempt; none, a new one.
+    QCoro::Task<CajaModel> abrir(qint64 montoInicial, std::optional<QString> id = std::nullopt);
     // `monto` in positive cents; `tipo` "ingreso" or "retiro".
-    QCoro::Task<CajaMovimientoModel> registrarMovimiento(qint64 monto, QString nota, QString tipo);
+    QCoro::Task<CajaMovimientoModel> registrarMovimiento(qint64 monto, QString nota, QString tipo,
+                                                         std::optional<QString> id = std::nullopt);
     QCoro::Task<CajaModel> cerrar(qint64 montoFinalDeclarado);
     // The first page only; needs the server.
     QCoro::Task<PaginatedResponse<CajaModel>> historial();

@@ -88,11 +88,11 @@ QCoro::Task<ClienteModel> ClientesRepository::ver(QString id)
     co_return ClienteModel::fromJson(r.data);
 }
 
-QCoro::Task<ClienteModel> ClientesRepository::crear(Json body)
+QCoro::Task<ClienteModel> ClientesRepository::crear(Json body, std::optional<QString> idDado)
 {
     json::requireObject(body, "cliente");
     // Made before the first attempt: a lost answer and the later replay name the same customer.
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = idDado.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
     body["id"] = json::of(id);
     try {
         auto pedido = _api->crear(body);

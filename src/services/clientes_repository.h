@@ -26,8 +26,10 @@ public:
     // answer from the server, the local copy.
     QCoro::Task<PaginatedResponse<ClienteModel>> listar(std::optional<QString> search);
     QCoro::Task<ClienteModel> ver(QString id);
-    // `body` as the forms build it ("nombre", "condicion_iva", ...).
-    QCoro::Task<ClienteModel> crear(Json body);
+    // `body` as the forms build it ("nombre", "condicion_iva", ...). `id`: the one the form made
+    // when it opened, so that its retries, a lost answer and the later replay name the same
+    // customer; none, a new one.
+    QCoro::Task<ClienteModel> crear(Json body, std::optional<QString> id = std::nullopt);
     QCoro::Task<ClienteModel> actualizar(QString id, Json body);
     QCoro::Task<ClienteCuentaCorrienteModel> cuentaCorriente(QString id);
     QCoro::Task<ClienteEstadisticasModel> estadisticas(QString id);

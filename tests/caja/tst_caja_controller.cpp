@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -175,6 +176,38 @@ private slots:
         QCOMPARE(f.server.count("POST", u"/caja/"_s + operacion), 1);
         QVERIFY(settle(hacer()).failure<RequestError>());
         QCOMPARE(f.server.count("POST", u"/caja/"_s + operacion), 2);
+    }
+
+    // Which attempts share an id: a movement sent again after a failure with the same content
+    // does; changed content, or the same content after a success, is another movement.
+    void idDeLosMovimientos_data()
+    {
+        QTest::addColumn<FakeAnswer>("primera");
+        QTest::addColumn<QString>("nota"); // of the second movement
+        QTest::addColumn<bool>("mismoId");
+        const FakeAnswer hecho = FakeAnswer::json(201, {{"id", "m1"}, {"tipo", "ingreso"}, {"monto", 100}});
+        QTest::newRow("500, igual") << FakeAnswer::json(500, {{"message", "Caído"}}) << u"Cambio"_s << true;
+        QTest::newRow("422, igual") << FakeAnswer::json(422, {{"message", "No"}}) << u"Cambio"_s << true;
+        QTest::newRow("500, otro motivo") << FakeAnswer::json(500, {{"message", "Caído"}}) << u"Otro"_s << false;
+        QTest::newRow("hecho, igual") << hecho << u"Cambio"_s << false;
+    }
+    void idDeLosMovimientos()
+    {
+        QFETCH(FakeAnswer, primera);
+        QFETCH(QString, nota);
+        QFETCH(bool, mismoId);
+        ControllerFixture f;
+        f.server.on("GET", u"/caja/actual"_s, FakeAnswer::json(cajaJson("srv-1")));
+        f.server.onSequence("POST", u"/caja/movimiento"_s,
+                            {primera, FakeAnswer::json(201, {{"id", "m2"}, {"tipo", "ingreso"}, {"monto", 100}})});
+        auto c = f.leido();
+        settle(c->registrarMovimiento(100, u"Cambio"_s, u"ingreso"_s));
+        await(c->registrarMovimiento(100, nota, u"ingreso"_s));
+        const auto pedidos = f.server.requestsTo("POST", u"/caja/movimiento"_s);
+        QCOMPARE(pedidos.size(), 2);
+        const QString primero = json::str(pedidos[0].json().at("id"));
+        QVERIFY(!QUuid::fromString(primero).isNull());
+        QCOMPARE(json::str(pedidos[1].json().at("id")) == primero, mismoId);
     }
 
     void movimientoRefresca()

@@ -17,27 +17,41 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// The stand-in API with a signed-in client, and a client that reaches nobody: every request
+// it sends gets no answer.
+struct ConDevApi {
+    DevApiProceso api;
+    QString fallo = api.iniciar();
+    std::shared_ptr<ApiClient> client;
+    std::shared_ptr<ApiClient> desconectado;
+
+    ConDevApi()
+    {
+        if (!fallo.isEmpty())
+            return;
+        ApiClientSettings ajustes;
+        ajustes.connectTimeout = std::chrono::milliseconds(5000);
+        ajustes.receiveTimeout = std::chrono::milliseconds(5000);
+        client = api.cliente(ajustes);
+        DevApiProceso::ingresar(*client);
+        ajustes.baseUrl = urlSinServidor();
+        desconectado = std::make_shared<ApiClient>(ajustes);
+    }
+};
+} // namespace
+
 class TstCajaDevApi : public QObject {
     Q_OBJECT
 
 private slots:
     void cajaSinConexionSeReproduceEnOrden()
     {
-        DevApiProceso api;
-        const QString fallo = api.iniciar();
-        if (!fallo.isEmpty())
-            QSKIP(qPrintable(fallo));
-
-        ApiClientSettings ajustes;
-        ajustes.connectTimeout = std::chrono::milliseconds(5000);
-        ajustes.receiveTimeout = std::chrono::milliseconds(5000);
-        auto client = api.cliente(ajustes);
-        DevApiProceso::ingresar(*client);
-
-        // Nobody listens there: every request gets no answer.
-        ApiClientSettings sinRed = ajustes;
-        sinRed.baseUrl = urlSinServidor();
-        auto desconectado = std::make_shared<ApiClient>(sinRed);
+        ConDevApi s;
+        if (!s.fallo.isEmpty())
+            QSKIP(qPrintable(s.fallo));
+        const auto client = s.client;
+        const auto desconectado = s.desconectado;
 
         QTemporaryDir dir;
         auto db = std::make_shared<AppDatabase>(dir.path());
@@ -99,6 +113,50 @@ private slots:
         QCOMPARE(cierre.montoFinalCalculado, std::optional<qint64>(5000));
         QCOMPARE(cierre.diferencia, std::optional<qint64>(0));
         QCOMPARE(cierre.resumen->ingresos, qint64(5000));
+    }
+
+    // A till whose local copy did not know the register the server has open for it opens one
+    // offline. The replay is refused, the pull brings the server's register, and the refused
+    // opening is closed with it: offline work goes on against the server's register.
+    void aperturaRechazadaSeCierraConLaDelServidor()
+    {
+        ConDevApi s;
+        if (!s.fallo.isEmpty())
+            QSKIP(qPrintable(s.fallo));
+        const auto client = s.client;
+        const auto desconectado = s.desconectado;
+
+        auto storage = std::make_shared<SecureStorageService>(std::make_shared<MemoryProtectedStore>(),
+                                                              [] { return QByteArray("maquina-caja"); });
+        // Opened online from a copy this till no longer has.
+        QTemporaryDir otraCopia;
+        CajaRepository antes{std::make_shared<CajaApiService>(client), storage, std::make_shared<AppDatabase>(otraCopia.path())};
+        const CajaModel delServidor = await(antes.abrir(200000));
+
+        QTemporaryDir dir;
+        auto db = std::make_shared<AppDatabase>(dir.path());
+        CajaRepository enLinea{std::make_shared<CajaApiService>(client), storage, db};
+        CajaRepository sinConexion{std::make_shared<CajaApiService>(desconectado), storage, db};
+        SyncService sync{db, std::make_shared<SyncApiService>(client), storage, client};
+        const CajaModel local = await(sinConexion.abrir(1000));
+        QVERIFY(local.offline && local.id != delServidor.id);
+
+        const QString rechazo = settle(sync.sincronizar()).message();
+        QVERIFY2(rechazo.contains(u"Ya hay una caja abierta en este dispositivo."_s), qPrintable(rechazo));
+        const auto abiertas = consulta(*db, u"SELECT id FROM local_cajas WHERE estado = 'abierta'"_s);
+        QCOMPARE(abiertas.size(), size_t(1));
+        QCOMPARE(abiertas.front().values().front().toString(), delServidor.id);
+
+        // Without a connection the register is the server's, and a movement goes on it.
+        const auto actual = await(sinConexion.actual());
+        QVERIFY(actual);
+        QCOMPARE(actual->id, delServidor.id);
+        const auto movimiento = settle(sinConexion.registrarMovimiento(5000, u"Cambio"_s, u"ingreso"_s));
+        if (movimiento.error)
+            QFAIL(qPrintable(movimiento.message()));
+        QCOMPARE(consulta(*db, u"SELECT caja_id FROM local_caja_movimientos"_s).front().values().front().toString(), delServidor.id);
+        await(sync.sincronizar());
+        QCOMPARE(await(enLinea.actual())->resumen->ingresos, qint64(5000));
     }
 
     // The devices are those that opened a register in the demo shop: an administrator sees them,

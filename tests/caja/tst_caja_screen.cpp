@@ -527,6 +527,61 @@ private slots:
         QTRY_VERIFY(f.boton(abrir ? "abrirCajaButton" : "cerrarCajaButton")->isEnabled());
     }
 
+    // A server that kept the request and still answered 500: the cashier opens the dialog again
+    // and confirms the same thing, and it goes with the same id, so the server keeps one opening
+    // or movement. A later movement of the same content is another one.
+    void reintentoConElMismoId_data()
+    {
+        QTest::addColumn<QString>("operacion");
+        QTest::newRow("abrir") << u"abrir"_s;
+        QTest::newRow("movimiento") << u"movimiento"_s;
+    }
+    void reintentoConElMismoId()
+    {
+        QFETCH(QString, operacion);
+        Caja f;
+        const bool abrir = operacion == u"abrir"_s;
+        const QString ruta = u"/caja/"_s + operacion;
+        f.server().on("GET", u"/caja/actual"_s, abrir ? sinCajaAbierta() : FakeAnswer::json(cajaAbiertaJson()));
+        const Json hecho = abrir ? cajaAbiertaJson("srv-9") : Json{{"id", "mov-1"}, {"tipo", "ingreso"}, {"monto", 1000}};
+        f.server().onSequence("POST", ruta, {FakeAnswer::json(500, {{"message", "Error interno"}}), FakeAnswer::json(201, hecho)});
+        f.abrir();
+        QTRY_VERIFY(f.visible(abrir ? "cajaVacia" : "cajaResumen"));
+        const auto confirmar = [&] {
+            QDialog* d = nullptr;
+            f.boton(abrir ? "abrirCajaButton" : "movimientoButton")->click();
+            if (abrir) {
+                QTRY_VERIFY(d = f.dialogo<AbrirCajaDialog>());
+                escribirEn(d, "aperturaMonto", u"10"_s);
+            } else {
+                QTRY_VERIFY(d = f.dialogo<MovimientoDialog>());
+                escribirEn(d, "movimientoMonto", u"10"_s);
+                escribirEn(d, "movimientoMotivo", u"Cambio"_s);
+            }
+            d->findChild<QPushButton*>(u"confirmarButton"_s)->click();
+        };
+        confirmar();
+        QTRY_VERIFY(!f.snack().isEmpty());
+        QTRY_VERIFY(f.boton(abrir ? "abrirCajaButton" : "movimientoButton")->isEnabled());
+        if (abrir)
+            f.server().on("GET", u"/caja/actual"_s, FakeAnswer::json(cajaAbiertaJson("srv-9")));
+        confirmar();
+        QTRY_COMPARE(f.server().count("POST", ruta), 2);
+        QTRY_VERIFY(f.visible("cajaResumen"));
+        QTRY_VERIFY(f.boton("movimientoButton")->isEnabled());
+        if (!abrir) {
+            confirmar();
+            QTRY_COMPARE(f.server().count("POST", ruta), 3);
+        }
+        QStringList ids;
+        for (const RecordedRequest& r : f.server().requestsTo("POST", ruta))
+            ids << json::str(r.json().at("id"));
+        QVERIFY(!ids[0].isEmpty());
+        QCOMPARE(ids[1], ids[0]);
+        if (!abrir)
+            QVERIFY(ids[2] != ids[0]);
+    }
+
     // The closing's result shows over the now empty register; it is not read again.
     void cerrarEnLinea()
     {

@@ -338,6 +338,45 @@ private slots:
         QVERIFY(s.cambios.isEmpty());
     }
 
+    // A retry after a failed answer is the same customer: "Guardar" again sends the id the dialog
+    // made when it opened, so a server that had kept the first request keeps one customer. The
+    // next dialog is another customer.
+    void reintentoConElMismoId_data()
+    {
+        QTest::addColumn<FakeAnswer>("primera");
+        QTest::newRow("500 del servidor") << FakeAnswer::json(500, {{"message", "Caído"}});
+        QTest::newRow("422") << FakeAnswer::json(422, {{"message", "El nombre ya existe."}});
+    }
+    void reintentoConElMismoId()
+    {
+        QFETCH(FakeAnswer, primera);
+        Selector s;
+        s.f.server.onSequence("POST", u"/clientes"_s, {primera, FakeAnswer::json(201, clienteJson("srv-1", "Ana"))});
+        const auto guardarEnDialogoNuevo = [&s] {
+            QTest::mouseClick(s.en<QPushButton>(s.abrir(), "nuevoClienteButton"), Qt::LeftButton);
+            auto* n = s.nuevo();
+            QTest::keyClicks(s.en<AppTextField>(n, "nuevoClienteNombre")->lineEdit(), u"Ana"_s);
+            QTest::mouseClick(s.en<QPushButton>(n, "guardarButton"), Qt::LeftButton);
+            return n;
+        };
+        auto* n = guardarEnDialogoNuevo();
+        QTRY_VERIFY(s.pantalla->snack().startsWith(u"No pudimos crear el cliente: "_s));
+        QVERIFY(n->isVisible());
+        QTest::mouseClick(s.en<QPushButton>(n, "guardarButton"), Qt::LeftButton);
+        QTRY_COMPARE(s.cambios.size(), 1);
+        QTRY_VERIFY(!s.nuevo());
+
+        s.f.server.on("POST", u"/clientes"_s, FakeAnswer::json(201, clienteJson("srv-2", "Ana")));
+        guardarEnDialogoNuevo();
+        QTRY_COMPARE(s.cambios.size(), 2);
+        QStringList ids;
+        for (const RecordedRequest& r : s.f.server.requestsTo("POST", u"/clientes"_s))
+            ids << json::str(r.json().at("id"));
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(ids[1], ids[0]);
+        QVERIFY(ids[2] != ids[0]);
+    }
+
     // Sign-out can replace the screen while the dialog is open: a later choice reaches nobody.
     void campoDestruidoConElDialogoAbierto_data()
     {

@@ -203,6 +203,43 @@ private slots:
         QTRY_VERIFY(!form);
     }
 
+    // A retry after a failed answer is the same customer: "Guardar" again sends the id the form
+    // made when it opened, so a server that had kept the first request keeps one customer. A
+    // form opened again is another customer.
+    void reintentoConElMismoId_data()
+    {
+        QTest::addColumn<FakeAnswer>("primera");
+        QTest::newRow("500 del servidor") << FakeAnswer::json(500, {{"message", "Caído"}});
+        QTest::newRow("422") << FakeAnswer::json(422, {{"message", "El email no es válido."}, {"errors", {{"email", {"No."}}}}});
+    }
+    void reintentoConElMismoId()
+    {
+        QFETCH(FakeAnswer, primera);
+        Formulario f;
+        f.server.onSequence("POST", u"/clientes"_s, {primera, FakeAnswer::json(201, clienteJson("c9", "Ana"))});
+        QVERIFY(f.abrirForm());
+        f.escribir(u"nombre"_s, u"Ana"_s);
+        f.clickGuardar();
+        QTRY_VERIFY(f.snack().startsWith(u"Error al guardar: "_s));
+        QPointer<ClienteFormScreen> form = f.form;
+        f.clickGuardar();
+        QTRY_VERIFY(!form);
+
+        f.server.on("POST", u"/clientes"_s, FakeAnswer::json(201, clienteJson("c10", "Ana")));
+        f.form = new ClienteFormScreen(f.container);
+        f.nav()->push(f.form);
+        form = f.form;
+        f.escribir(u"nombre"_s, u"Ana"_s);
+        f.clickGuardar();
+        QTRY_VERIFY(!form);
+        QStringList ids;
+        for (const RecordedRequest& r : f.server.requestsTo("POST", u"/clientes"_s))
+            ids << json::str(r.json().at("id"));
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(ids[1], ids[0]);
+        QVERIFY(ids[2] != ids[0]);
+    }
+
     void unSoloGuardadoALaVez()
     {
         Formulario f;

@@ -6,6 +6,9 @@
 #include "arca/factura_fixture.h"
 
 #include "core/formato/formato.h"
+#include "core/widgets/lista_de_filas.h"
+#include "models/lectura_json.h"
+#include "screens/ventas/widgets/cart_list.h"
 #include "core/widgets/app_text_field.h"
 #include "screens/ventas/widgets/articulo_search_field.h"
 #include "screens/ventas/widgets/forma_pago_selector.h"
@@ -424,6 +427,53 @@ private slots:
         pagarEnEfectivo(p, u"15"_s);
         QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
         QCOMPARE(p.ventasEnviadas().size(), 1);
+    }
+
+    // At the largest price a shop can hold, a second unit is refused however it comes (scanned,
+    // "+" on the line): the snack bar says why, and the total and the sale stay at one unit.
+    void totalFueraDeRango()
+    {
+        constexpr qint64 M = lectura::kMontoMaximo;
+        PosPantalla p;
+        p.server().on("GET", u"/articulos"_s,
+                      FakeAnswer::json(paginaDeArticulos(Json::array({Json{{"id", "a7"},
+                                                                           {"descripcion", "Lingote"},
+                                                                           {"codigo_barras", "7790001"},
+                                                                           {"precio_costo", 100},
+                                                                           {"precio_venta", M}}}))));
+        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", M)));
+        elegirForma(p, u"transferencia"_s);
+        QVERIFY(reactivar(p.app.get()));
+        QWidget* busqueda = p.hijo<ArticuloSearchField>("posBuscador")->input();
+        const auto escanear = [&] {
+            busqueda->setFocus();
+            QTest::keyClicks(busqueda, u"7790001"_s);
+            QTest::keyClick(busqueda, Qt::Key_Return);
+        };
+        escanear();
+        QTRY_COMPARE(p.carrito()->state().size(), 1);
+        QCOMPARE(totalMostrado(p), u"$ 10.000.000.000.000"_s);
+        QCOMPARE(p.snack(), QString());
+
+        escanear();
+        QTRY_COMPARE(p.snack(), CartNotifier::kTotalFueraDeRango);
+        QCOMPARE(p.snack(), u"El total de la venta no puede pasar de $ 10.000.000.000.000."_s);
+        QCOMPARE(p.carrito()->state().at(0).cantidad, 1);
+        QVERIFY(guardarCaptura(p.app.get(), u"pos_total_fuera_de_rango"_s));
+
+        p.app->snackBar()->hide();
+        QListView* filas = p.hijo<CartList>("posCarrito")->lista();
+        filas->setFocus();
+        filas->setCurrentIndex(filas->model()->index(0, 0));
+        QTest::keyClick(filas, Qt::Key_Plus);
+        QTRY_COMPARE(p.snack(), CartNotifier::kTotalFueraDeRango);
+        QCOMPARE(p.carrito()->state().at(0).cantidad, 1);
+        QCOMPARE(totalMostrado(p), u"$ 10.000.000.000.000"_s);
+
+        p.cobrar()->click();
+        QTRY_VERIFY(p.dialogo<VentaResultadoDialog>());
+        QCOMPARE(p.ventasEnviadas().size(), 1);
+        QCOMPARE(json::dump(p.ventasEnviadas().front().json().at("items")), QByteArray(R"([{"articulo_id":"a7","cantidad":1}])"));
     }
 
     // A 100 % customer: the total is 0 and the cash dialog takes 0.

@@ -8,6 +8,7 @@
 
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/codigo_qr.h"
+#include "models/lectura_json.h"
 #include "screens/articulos/articulo_form_screen.h"
 #include "screens/articulos/widgets/remote_scan_dialog.h"
 #include "screens/ventas/widgets/pairing_dialog.h"
@@ -176,6 +177,14 @@ private slots:
         QTest::newRow("solo una sugerencia")
             << FakeAnswer::json(Json{{"origen", "catalogo"}, {"sugerencia", Json{{"descripcion", "Yerba"}}}})
             << QStringList(2, QStringLiteral("✗ 7791 — no encontrado, cargalo primero")) << qint64(0);
+        // A second unit would take the total past what a shop can hold: refused, and logged why.
+        Json alTope = articuloPropio("a1", "Yerba 1 kg");
+        alTope["articulo"]["precio_venta"] = lectura::kMontoMaximo;
+        QTest::newRow("al precio más alto, dos veces")
+            << FakeAnswer::json(alTope)
+            << QStringList{QStringLiteral("✗ 7791 — El total de la venta no puede pasar de $ 10.000.000.000.000."),
+                           QStringLiteral("✓ Yerba 1 kg")}
+            << qint64(1);
         QTest::newRow("la búsqueda falla") << FakeAnswer::json(500, Json{{"message", "Error"}})
                                            << QStringList(2, QStringLiteral("✗ 7791 — error al buscar")) << qint64(0);
     }

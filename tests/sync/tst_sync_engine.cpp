@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QDateTime kAhora = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
@@ -350,6 +352,66 @@ private slots:
         QCOMPARE(f.valor("SELECT nota FROM local_caja_movimientos WHERE id = 'm2'"), SqlValue(QString("")));
         QCOMPARE(f.valor("SELECT forma_pago || pendiente_sync FROM local_ventas WHERE id = 'v1'").toString(), "efectivo1");
         QCOMPARE(f.valor("SELECT cantidad FROM local_venta_items WHERE id = 'i1'"), SqlValue(qint64(3)));
+    }
+
+    // After a pull this device has at most one open register here, as after an online reading:
+    // the server's newest, or, while cash operations wait in the queue, the one made here.
+    void unaCajaAbiertaPorDispositivo_data()
+    {
+        QTest::addColumn<QStringList>("locales"); // this device's open rows, oldest first: "id/pendiente_sync"
+        QTest::addColumn<QString>("cola");        // the local opening's queued operation: "", "pendiente", "fallida"
+        QTest::addColumn<QByteArray>("cajas");    // the pulled list; DEV stands for this device
+        QTest::addColumn<QStringList>("abiertas");
+        const QByteArray delServidor = R"([{"id":"k-srv","monto_inicial":100,"estado":"abierta","device_id":"DEV","created_at":"2024-05-01T12:00:00Z"}])";
+        QTest::newRow("apertura rechazada") << QStringList{u"k-local/1"_s} << u"fallida"_s << delServidor << QStringList{u"k-srv"_s};
+        QTest::newRow("copia con dos abiertas, sin cajas en el pull")
+            << QStringList{u"k-srv/0"_s, u"k-local/1"_s} << u"fallida"_s << QByteArray("[]") << QStringList{u"k-srv"_s};
+        QTest::newRow("la de acá todavía en cola") << QStringList{u"k-local/1"_s} << u"pendiente"_s << delServidor
+                                                   << QStringList{u"k-local"_s};
+        QTest::newRow("una vieja y la nueva del servidor") << QStringList{u"k-viejo/0"_s} << QString() << delServidor
+                                                           << QStringList{u"k-srv"_s};
+        QTest::newRow("la del servidor, cerrada")
+            << QStringList{u"k-local/1"_s} << u"fallida"_s
+            << QByteArray(R"([{"id":"k-srv","monto_inicial":100,"estado":"cerrada","device_id":"DEV","created_at":"2024-05-01T12:00:00Z"}])")
+            << QStringList{u"k-local"_s};
+        QTest::newRow("la de otro dispositivo")
+            << QStringList{u"k-local/1"_s} << u"fallida"_s
+            << QByteArray(R"([{"id":"k-otro","monto_inicial":100,"estado":"abierta","device_id":"OTRO","created_at":"2024-05-01T12:00:00Z"}])")
+            << QStringList{u"k-local"_s};
+    }
+    void unaCajaAbiertaPorDispositivo()
+    {
+        QFETCH(QStringList, locales);
+        QFETCH(QString, cola);
+        QFETCH(QByteArray, cajas);
+        QFETCH(QStringList, abiertas);
+        SyncFixture f;
+        const QString dev = await(SecureStorageService(f.store, [] { return QByteArray("maquina-1"); }).getOrCreateDeviceId());
+        await(f.db->run([&](Tx& tx) {
+            for (qsizetype i = 0; i < locales.size(); ++i) {
+                LocalCajasCompanion k = LocalCajasCompanion::insert(locales[i].section(u'/', 0, 0), 5000, u"abierta"_s, dev,
+                                                                    kAhora.addSecs(-3600 * (locales.size() - i)));
+                k.pendienteSync = locales[i].endsWith(u"/1"_s);
+                tx.insert(k);
+            }
+            if (!cola.isEmpty()) {
+                OperacionesPendientesCompanion op = OperacionesPendientesCompanion::insert(
+                    TipoOperacion::abrirCaja, u"k-local"_s, u"{}"_s, kAhora);
+                op.estado = cola;
+                tx.insert(op);
+            }
+        }));
+        cajas.replace("DEV", dev.toUtf8());
+        f.server.on("GET", "/sync/pull", FakeAnswer::raw(200, R"({"server_time":"t1","changes":{"cajas":)" + cajas + "}}",
+                                                         "application/json"));
+        await(f.sync._pull());
+        QStringList quedan;
+        for (const SqlRow& r : f.consulta("SELECT id FROM local_cajas WHERE estado = 'abierta' AND device_id = ? ORDER BY id", {dev}))
+            quedan << r.values().front().toString();
+        QCOMPARE(quedan, abiertas);
+        // Another device's register is its own business.
+        if (cajas.contains("k-otro"))
+            QCOMPARE(f.valor("SELECT estado FROM local_cajas WHERE id = 'k-otro'").toString(), "abierta");
     }
 
     void fechasDelServidor_data()

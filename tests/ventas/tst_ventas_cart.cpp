@@ -78,6 +78,60 @@ private slots:
         QCOMPARE(c.pitidos, 3);
     }
 
+    // A change that would take the total past what a shop can hold is refused: the cart keeps
+    // its lines, publishes nothing and does not beep. Up to the bound it is taken.
+    void totalFueraDeRango_data()
+    {
+        QTest::addColumn<Precios>("antes"); // lines "0", "1", ... with their price and units
+        QTest::addColumn<QString>("cambio"); // "+N": add article N (price P as "+N@P"); "N=Q": set units
+        QTest::addColumn<bool>("aceptado");
+        constexpr qint64 M = lectura::kMontoMaximo;
+        constexpr qint64 max64 = std::numeric_limits<qint64>::max();
+        QTest::newRow("el máximo, dos veces") << Precios{{M, 1}} << u"+0"_s << false;
+        QTest::newRow("un centavo de más") << Precios{{M, 1}} << u"+1@1"_s << false;
+        QTest::newRow("justo el máximo") << Precios{{M - 1, 1}} << u"+1@1"_s << true;
+        QTest::newRow("precio de 64 bits") << Precios{} << u"+0@9223372036854775807"_s << false;
+        QTest::newRow("cantidad que se pasa") << Precios{{M / 4, 1}} << u"0=5"_s << false;
+        QTest::newRow("cantidad hasta el máximo") << Precios{{M / 4, 1}} << u"0=4"_s << true;
+        QTest::newRow("cantidad de 64 bits") << Precios{{1999, 1}} << u"0=9223372036854775807"_s << false;
+        QTest::newRow("sin precio, cantidad de 64 bits más una") << Precios{{0, max64}} << u"+0"_s << false;
+        QTest::newRow("bajar siempre se puede") << Precios{{M / 2, 2}} << u"0=1"_s << true;
+    }
+    void totalFueraDeRango()
+    {
+        QFETCH(Precios, antes);
+        QFETCH(QString, cambio);
+        QFETCH(bool, aceptado);
+        CarritoContado c;
+        for (const auto& [precio, cantidad] : antes) {
+            const QByteArray id = QByteArray::number(c.carrito.state().size());
+            QVERIFY(c.carrito.agregar(articulo(id.constData(), precio)));
+            if (cantidad != 1)
+                QVERIFY(c.carrito.actualizarCantidad(QString::fromLatin1(id), cantidad));
+        }
+        const Lineas previas = lineas(c.carrito);
+        const int pitidos = c.pitidos;
+        QSignalSpy cambios(&c.carrito, &Notifier::changed);
+        bool hecho = false;
+        if (cambio.startsWith(u'+')) {
+            const QString id = cambio.mid(1).section(u'@', 0, 0);
+            const auto existente = std::find_if(c.carrito.state().begin(), c.carrito.state().end(),
+                                                [&](const CartItem& l) { return l.articulo.id == id; });
+            const qint64 precio = cambio.contains(u'@') ? cambio.section(u'@', 1).toLongLong() : existente->articulo.precioVigente;
+            hecho = c.carrito.agregar(articulo(id.toLatin1().constData(), precio));
+        } else {
+            hecho = c.carrito.actualizarCantidad(cambio.section(u'=', 0, 0), cambio.section(u'=', 1).toLongLong());
+        }
+        QCOMPARE(hecho, aceptado);
+        QCOMPARE(cambios.count(), aceptado ? 1 : 0);
+        QCOMPARE(c.pitidos, pitidos + (aceptado && cambio.startsWith(u'+') ? 1 : 0));
+        if (!aceptado)
+            QCOMPARE(lineas(c.carrito), previas);
+        const qint64 total = totalDelCarrito(c.carrito.state());
+        QVERIFY(total >= 0 && total <= lectura::kMontoMaximo);
+        QVERIFY(!CartNotifier::kTotalFueraDeRango.isEmpty());
+    }
+
     void quitarYVaciar()
     {
         CarritoContado c;

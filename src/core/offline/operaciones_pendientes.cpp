@@ -79,3 +79,17 @@ QCoro::Task<void> encolarOperacion(AppDatabase& db, QString tipoOperacion, QStri
     auto stored = db.run([=](Tx& tx) { encolarOperacionEn(tx, tipoOperacion, entidadLocalId, ocurridaEn, payload); });
     co_await std::move(stored);
 }
+
+bool cajaEnCola(Tx& tx)
+{
+    return tx.count<OperacionesPendiente>(QStringLiteral("estado = 'pendiente' AND tipo_operacion IN (?, ?, ?)"),
+                                          SqlParams{TipoOperacion::abrirCaja, TipoOperacion::registrarMovimiento,
+                                                    TipoOperacion::cerrarCaja}) > 0;
+}
+
+void cerrarCajasAbiertasSalvo(Tx& tx, const QString& deviceId, const QString& queda)
+{
+    LocalCajasCompanion cierre;
+    cierre.estado = QStringLiteral("cerrada");
+    tx.update(cierre, QStringLiteral("estado = 'abierta' AND device_id = ? AND id <> ?"), SqlParams{deviceId, queda});
+}

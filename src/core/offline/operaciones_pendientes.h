@@ -41,3 +41,10 @@ QCoro::Task<void> encolarOperacion(AppDatabase& db, QString tipoOperacion, QStri
 // The same inside a transaction, so that the local rows and their queue row are stored together.
 void encolarOperacionEn(Tx& tx, const QString& tipoOperacion, const QString& entidadLocalId,
                         const QDateTime& ocurridaEn, const Json& payload);
+
+// Cash operations still wait in the queue: the local register is ahead of the server, and is
+// this device's register until they are replayed.
+bool cajaEnCola(Tx& tx);
+// The server keeps one open register per device: every open row of `deviceId` in local_cajas
+// but `queda` (empty: all of them) is stale, closed elsewhere or an opening the server refused.
+void cerrarCajasAbiertasSalvo(Tx& tx, const QString& deviceId, const QString& queda);

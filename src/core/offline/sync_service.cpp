@@ -86,8 +86,34 @@ bool esPasajero(int status)
     return status == 401 || status == 408 || status == 429 || (status >= 500 && status <= 599);
 }
 
-// One list merged in one transaction. The ids of the local rows still waiting for the server
-// are read inside it, before anything is written, and those rows are left alone.
+// One list merged. The ids of the local rows still waiting for the server are read first, before
+// anything is written, and those rows are left alone.
+template <class Convert, class Skip>
+void fusionarEn(Tx& tx, const Json& lista, const char* tabla, bool respetarPendientes, Convert convert, Skip saltar)
+{
+    QSet<QString> pendientes;
+    if (respetarPendientes) {
+        const auto filas = tx.query(
+            QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"pendiente_sync\" = 1").arg(QString::fromUtf8(tabla)));
+        for (const auto& f : filas)
+            pendientes.insert(f.values().front().toString());
+    }
+    for (const Json& el : lista) {
+        if (!el.is_object())
+            throw FormatoError(QStringLiteral("Dato inválido al sincronizar: un elemento de \"%1\" no es un objeto.")
+                                   .arg(QString::fromUtf8(tabla)));
+        if (!pendientes.isEmpty()) {
+            const auto it = el.find("id");
+            if (it != el.end() && it->is_string() && pendientes.contains(json::str(*it)))
+                continue;
+        }
+        if (saltar(el))
+            continue;
+        tx.insertOrReplace(convert(el));
+    }
+}
+
+// The same in a transaction of its own.
 template <class Convert, class Skip>
 QCoro::Task<void> fusionar(std::shared_ptr<AppDatabase> db, std::shared_ptr<const Json> lista, const char* tabla,
                            bool respetarPendientes, Convert convert, Skip saltar)
@@ -95,26 +121,7 @@ QCoro::Task<void> fusionar(std::shared_ptr<AppDatabase> db, std::shared_ptr<cons
     if (!lista || lista->empty())
         co_return;
     auto fusion = [lista, tabla, respetarPendientes, convert, saltar](Tx& tx) {
-        QSet<QString> pendientes;
-        if (respetarPendientes) {
-            const auto filas = tx.query(
-                QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"pendiente_sync\" = 1").arg(QString::fromUtf8(tabla)));
-            for (const auto& f : filas)
-                pendientes.insert(f.values().front().toString());
-        }
-        for (const Json& el : *lista) {
-            if (!el.is_object())
-                throw FormatoError(QStringLiteral("Dato inválido al sincronizar: un elemento de \"%1\" no es un objeto.")
-                                       .arg(QString::fromUtf8(tabla)));
-            if (!pendientes.isEmpty()) {
-                const auto it = el.find("id");
-                if (it != el.end() && it->is_string() && pendientes.contains(json::str(*it)))
-                    continue;
-            }
-            if (saltar(el))
-                continue;
-            tx.insertOrReplace(convert(el));
-        }
+        fusionarEn(tx, *lista, tabla, respetarPendientes, convert, saltar);
     };
     auto tarea = db->transaction(std::move(fusion));
     co_await std::move(tarea);
@@ -423,7 +430,23 @@ QCoro::Task<void> SyncService::_pullClientes(std::shared_ptr<const Json> lista)
 
 QCoro::Task<void> SyncService::_pullCajas(std::shared_ptr<const Json> lista)
 {
-    auto tarea = fusionar(_db, std::move(lista), "local_cajas", true, &_companionCajaFromServerJson, nunca);
+    auto dispositivo = _storage->getOrCreateDeviceId();
+    const QString deviceId = co_await std::move(dispositivo);
+    auto fusion = [lista, deviceId](Tx& tx) {
+        if (lista)
+            fusionarEn(tx, *lista, "local_cajas", true, &_companionCajaFromServerJson, nunca);
+        // This device keeps one open register, as after an online reading: while cash operations
+        // wait in the queue the one made here (the local copy is ahead of the server), otherwise
+        // the server's, so an opening the server refused closes once the server's register is
+        // here. The newest of them; a copy already holding two open rows is mended too.
+        const qint64 enCola = cajaEnCola(tx) ? 1 : 0;
+        const auto queda = tx.query(QStringLiteral("SELECT \"id\" FROM \"local_cajas\" WHERE \"estado\" = 'abierta' AND \"device_id\" = ? "
+                                                   "ORDER BY \"pendiente_sync\" = ? DESC, \"ocurrida_en\" DESC LIMIT 1"),
+                                    SqlParams{deviceId, enCola});
+        if (!queda.empty())
+            cerrarCajasAbiertasSalvo(tx, deviceId, queda.front().values().front().toString());
+    };
+    auto tarea = _db->transaction(std::move(fusion));
     co_await std::move(tarea);
 }
 

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,7 +47,9 @@ std::optional<qint64> ClienteFormScreen::leerDescuento(const QString& texto)
 }
 
 ClienteFormScreen::ClienteFormScreen(ProviderContainer& container, std::optional<ClienteModel> cliente, QWidget* parent)
-    : QWidget(parent), _container(container), _cliente(std::move(cliente)), _guardando(new AccionOcupada(this)), _errores(new ErroresDeCampos(this))
+    : QWidget(parent), _container(container), _cliente(std::move(cliente)),
+      _idNuevo(_cliente ? QString() : QUuid::createUuid().toString(QUuid::WithoutBraces)), _guardando(new AccionOcupada(this)),
+      _errores(new ErroresDeCampos(this))
 {
     setObjectName(QStringLiteral("clienteFormScreen"));
 
@@ -189,13 +192,13 @@ QCoro::Task<void> ClienteFormScreen::_guardar()
     QPointer<ClienteFormScreen> self(this);
     ProviderContainer& container = _container;
     const std::optional<QString> id = _cliente ? std::optional(_cliente->id) : std::nullopt;
-    auto peticion = [&container, id, body]() -> QCoro::Task<void> {
+    auto peticion = [&container, id, idNuevo = _idNuevo, body]() -> QCoro::Task<void> {
         auto repo = container.read(clientesRepositoryProvider);
         if (id) {
             auto pedido = repo->actualizar(*id, body);
             co_await std::move(pedido);
         } else {
-            auto pedido = repo->crear(body);
+            auto pedido = repo->crear(body, idNuevo);
             co_await std::move(pedido);
         }
     };

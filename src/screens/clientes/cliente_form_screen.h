@@ -33,6 +33,8 @@ private:
 
     ProviderContainer& _container;
     const std::optional<ClienteModel> _cliente;
+    // The new customer's id, made once for the form: every retry of "Guardar" names the same one.
+    const QString _idNuevo;
     AccionOcupada* _guardando;
     ErroresDeCampos* _errores;
     AppTextField* _nombre;

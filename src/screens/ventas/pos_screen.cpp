@@ -352,7 +352,11 @@ void PosScreen::_construir(bool compacto)
     auto carrito = _container.read(cartProvider);
     _buscador = new ArticuloSearchField(
         _container,
-        {.onSelected = [this](const ArticuloModel& a) { _container.read(cartProvider)->agregar(a); },
+        {.onSelected =
+             [this](const ArticuloModel& a) {
+                 if (!_container.read(cartProvider)->agregar(a))
+                     SnackBar::show(this, CartNotifier::kTotalFueraDeRango);
+             },
          .compacto = compacto,
          .retenerFoco = !compacto},
         _contenido);
@@ -360,9 +364,9 @@ void PosScreen::_construir(bool compacto)
     QPointer<CartNotifier> notifier(carrito.get());
     _lista = new CartList(
         carrito->state(),
-        [notifier](const QString& id, qint64 cantidad) {
-            if (notifier)
-                notifier->actualizarCantidad(id, cantidad);
+        [this, notifier](const QString& id, qint64 cantidad) {
+            if (notifier && !notifier->actualizarCantidad(id, cantidad))
+                SnackBar::show(this, CartNotifier::kTotalFueraDeRango);
         },
         [notifier](const QString& id) {
             if (notifier)

@@ -12,10 +12,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 NuevoClienteDialog::NuevoClienteDialog(ProviderContainer& container, QWidget* parent)
-    : QDialog(parent), _container(container)
+    : QDialog(parent), _container(container), _id(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     setObjectName(QStringLiteral("nuevoClienteDialog"));
     setWindowTitle(QStringLiteral("Nuevo cliente"));
@@ -94,7 +95,7 @@ QCoro::Task<void> NuevoClienteDialog::_guardar()
     std::optional<ClienteModel> creado;
     try {
         auto repo = _container.read(clientesRepositoryProvider);
-        auto pedido = repo->crear(std::move(body));
+        auto pedido = repo->crear(std::move(body), _id);
         creado = co_await std::move(pedido);
     } catch (...) {
         fallo = std::current_exception();

@@ -35,5 +35,7 @@ private:
     QPushButton* _cancelarBoton;
     CircularProgress* _progreso;
     bool _guardando = false;
+    // Made once for the dialog: every retry of "Guardar" names the same customer.
+    const QString _id;
     std::optional<ClienteModel> _creado;
 };

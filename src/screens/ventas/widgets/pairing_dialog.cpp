@@ -92,8 +92,10 @@ QCoro::Task<void> PairingDialog::_onCodigoEscaneado(QString codigo)
         co_return;
     }
     if (resultado && resultado->esArticuloPropio()) {
-        container.read(cartProvider)->agregar(*resultado->articulo);
-        _anotar(QStringLiteral("✓ ") + resultado->articulo->descripcion);
+        if (container.read(cartProvider)->agregar(*resultado->articulo))
+            _anotar(QStringLiteral("✓ ") + resultado->articulo->descripcion);
+        else
+            _anotar(QStringLiteral("✗ ") + codigo + QStringLiteral(" — ") + CartNotifier::kTotalFueraDeRango);
         co_return;
     }
     _anotar(QStringLiteral("✗ ") + codigo + QStringLiteral(" — no encontrado, cargalo primero"));
