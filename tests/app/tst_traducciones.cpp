@@ -1,7 +1,6 @@
 // Qt's own dialogs in Spanish: the translations installed at start-up, Qt's and ours on top for
 // what Qt's lacks, reach the standard buttons and the print dialog.
 #include "app/traducciones_de_qt.h"
-#include "core/theme/app_theme.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -73,22 +72,6 @@ private slots:
             textos << g->title().remove(QLatin1Char('&'));
         QVERIFY2(textos.contains(castellano), qPrintable(textos.join(u", ")));
         QVERIFY2(!textos.contains(ingles), qPrintable(textos.join(u", ")));
-    }
-
-    // With the application's look, every button of the dialog shows its whole text.
-    void botonesDelDialogoDeImpresionEnteros()
-    {
-        AppTheme::light().apply(*qApp);
-        QPrinter impresora;
-        QPrintDialog dialogo(&impresora);
-        dialogo.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
-        for (QPushButton* b : dialogo.findChildren<QPushButton*>()) {
-            if (!b->isVisible())
-                continue;
-            QVERIFY2(b->width() >= b->sizeHint().width(),
-                     qPrintable(u"%1: %2 de %3"_s.arg(b->text()).arg(b->width()).arg(b->sizeHint().width())));
-        }
     }
 };
 

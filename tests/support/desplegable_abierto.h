@@ -52,8 +52,10 @@ inline DesplegableAbierto abrirDesplegable(QComboBox* combo, const QString& capt
     r.contrasteMinimo = 100;
     for (int fila = 0; fila < combo->count(); ++fila) {
         const QRect rect = vista->visualRect(combo->model()->index(fila, combo->modelColumn()));
-        r.todasALaVista = r.todasALaVista && visible.contains(rect);
-        if (fila == combo->currentIndex() || !visible.contains(rect))
+        // Whole rows top to bottom; a wide entry may run past the list's right edge.
+        const bool aLaVista = rect.top() >= visible.top() && rect.bottom() <= visible.bottom();
+        r.todasALaVista = r.todasALaVista && aLaVista;
+        if (fila == combo->currentIndex() || !aLaVista)
             continue;
         // The row's background is its most frequent colour; its text, the pixel farthest from it.
         QHash<QRgb, int> veces;

@@ -89,8 +89,9 @@ QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background: 
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView {
     background: #FFFFFF; color: ${navy}; border: 1px solid ${border}; selection-background-color: ${indigo09};
-    selection-color: ${navy}; outline: none; padding: 4px;
+    selection-color: ${navy}; outline: none;
 }
+QComboBox QAbstractItemView::item { padding: 4px 8px; }
 
 QPushButton {
     background: #FFFFFF; color: ${indigo}; border: 1px solid ${border}; border-radius: 12px;

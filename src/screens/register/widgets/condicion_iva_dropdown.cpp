@@ -90,7 +90,6 @@ CondicionIvaDropdown::CondicionIvaDropdown(std::optional<CondicionIva> value,
     _combo->setFixedHeight(52 + int(kFloat / 2) + 1);
     _combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _combo->setCursor(Qt::PointingHandCursor);
-    _combo->setFont(AppTheme::font(15));
     for (CondicionIva c : condicionesIva())
         _combo->addItem(etiquetaCondicionIva(c), int(c));
     connect(_combo, &QComboBox::activated, this, [this](int index) {
