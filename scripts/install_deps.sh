@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qcoro-qt6-dev qtkeychain-qt6-dev
-  qt6-websockets-dev qt6-httpserver-dev qt6-multimedia-dev qt6-translations-l10n
+  qt6-websockets-dev qt6-httpserver-dev qt6-multimedia-dev qt6-translations-l10n qt6-l10n-tools
   libsqlite3-dev libqrencode-dev librlottie-dev nlohmann-json3-dev libbenchmark-dev
   fonts-paratype fonts-material-design-icons-iconfont poppler-utils zbar-tools
   dbus dbus-x11 gnome-keyring libglib2.0-bin libsecret-tools xvfb xauth

@@ -5,9 +5,10 @@
 #include "core/network/json.h"
 #include "services/pusher_conexion.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 #include <QUrlQuery>
+
+#include <coroutine>
 
 namespace {
 const QString kEvento = QStringLiteral("codigo.escaneado");
@@ -50,6 +51,27 @@ ReverbAjustes ReverbAjustes::deApi(const QUrl& apiBase)
     a.appKey = QString::fromLatin1(AppSettings::realtimeAppKey);
     return a;
 }
+
+namespace {
+// The end of the connection's first attempt, resumed right where the connection reports it. A
+// queued resumption would be dropped with the connection when it is deleted first (its dialog
+// destroyed, the application quitting), and this coroutine and its callers would wait for ever.
+// The connection always reports the end of that attempt, at the latest when it is destroyed.
+struct FinDelPrimerIntento {
+    PusherConexion* conexion;
+    QMetaObject::Connection terminado;
+
+    bool await_ready() const noexcept { return !conexion->intentoEnCurso(); }
+    void await_suspend(std::coroutine_handle<> esperando)
+    {
+        terminado = QObject::connect(conexion, &PusherConexion::intentoTerminado, [this, esperando] {
+            QObject::disconnect(terminado);
+            esperando.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+};
+} // namespace
 
 bool esCodigoAceptable(const QString& codigo)
 {
@@ -147,8 +169,7 @@ QCoro::Task<void> ReverbClient::conectarASesion(OnCodigo onCodigo, QString sesio
     });
 
     cliente->conectar();
-    if (cliente->intentoEnCurso())
-        co_await qCoro(cliente, &PusherConexion::intentoTerminado);
+    co_await FinDelPrimerIntento{cliente};
     // `this` may be gone by now: only the arguments are used.
     qDebug().noquote() << "ReverbClient: connect() completó para sesión " + sesionId;
 }

@@ -1,13 +1,16 @@
-// Qt's own dialogs in Spanish: the translations installed at start-up reach the standard buttons
-// and the print dialog.
+// Qt's own dialogs in Spanish: the translations installed at start-up, Qt's and ours on top for
+// what Qt's lacks, reach the standard buttons and the print dialog.
 #include "app/traducciones_de_qt.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 class TestTraducciones : public QObject {
     Q_OBJECT
@@ -41,6 +44,34 @@ private slots:
             textos << b->text().remove(QLatin1Char('&'));
         QVERIFY2(textos.contains(QStringLiteral("Imprimir")), qPrintable(textos.join(u", ")));
         QVERIFY2(!textos.contains(QStringLiteral("Print")) && !textos.contains(QStringLiteral("Cancel")), qPrintable(textos.join(u", ")));
+    }
+
+    // What Qt's own catalogue lacks comes from ours, read through the real dialog's options.
+    void opcionesDelDialogoDeImpresion_data()
+    {
+        QTest::addColumn<QString>("ingles");
+        QTest::addColumn<QString>("castellano");
+        QTest::newRow("páginas") << u"Pages"_s << u"Páginas"_s;
+        QTest::newRow("doble faz") << u"Double Sided Printing"_s << u"Impresión doble faz"_s;
+        QTest::newRow("sin doble faz") << u"Off"_s << u"No"_s;
+        QTest::newRow("lado largo") << u"Long side binding"_s << u"Encuadernado por el lado largo"_s;
+        QTest::newRow("lado corto") << u"Short side binding"_s << u"Encuadernado por el lado corto"_s;
+        // Qt's catalogue still answers for what it has.
+        QTest::newRow("intercalar") << u"Collate"_s << u"Recopilar"_s;
+    }
+    void opcionesDelDialogoDeImpresion()
+    {
+        QFETCH(QString, ingles);
+        QFETCH(QString, castellano);
+        QPrinter impresora;
+        QPrintDialog dialogo(&impresora);
+        QStringList textos;
+        for (QAbstractButton* b : dialogo.findChildren<QAbstractButton*>())
+            textos << b->text().remove(QLatin1Char('&'));
+        for (QGroupBox* g : dialogo.findChildren<QGroupBox*>())
+            textos << g->title().remove(QLatin1Char('&'));
+        QVERIFY2(textos.contains(castellano), qPrintable(textos.join(u", ")));
+        QVERIFY2(!textos.contains(ingles), qPrintable(textos.join(u", ")));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "screens/perfil/arca_screen.h"
 
 #include "support/captura.h"
+#include "support/desplegable_abierto.h"
 #include "support/dialogo_de_archivos_de_prueba.h"
 #include "support/teclado.h"
 
@@ -123,6 +124,23 @@ private slots:
         QCOMPARE(p.hijo<QLabel>(u"arcaAmbienteAyuda"_s)->text(),
                  u"Modo prueba (homologación de ARCA): las facturas no tienen validez fiscal. Ideal para probar antes."_s);
         QVERIFY(guardarCaptura(p.app.get(), u"arca_sin_configurar_1280"_s));
+    }
+
+    // The form's drop-down lists open with every entry in view and readable.
+    void listasEnteras_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("condición frente al IVA") << u"arcaCondicionIva"_s;
+        QTest::newRow("qué vendés") << u"arcaConcepto"_s;
+    }
+    void listasEnteras()
+    {
+        QFETCH(QString, nombre);
+        Pantalla p;
+        QVERIFY(p.abrir({800, 700}));
+        const DesplegableAbierto lista = abrirDesplegable(p.hijo<Desplegable>(nombre), u"arca_lista_"_s + nombre);
+        QVERIFY(lista.todasALaVista);
+        QVERIFY2(lista.contrasteMinimo >= 4.5, qPrintable(QString::number(lista.contrasteMinimo)));
     }
 
     void cargaLaConfiguracion()

@@ -9,12 +9,14 @@
 #include "screens/articulos/articulo_form_screen.h"
 #include "screens/articulos/widgets/fecha_dialog.h"
 #include "support/captura.h"
+#include "support/rueda.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -166,6 +168,29 @@ private slots:
         QTRY_COMPARE(f.server.count("POST", u"/articulos"_s), 1);
         QVERIFY(f.cuerpo("POST", u"/articulos"_s).endsWith("\"alicuota_iva\":10.5}"));
         // The save ends here, not in the next test after this one's providers are gone.
+        QTRY_VERIFY(!form);
+    }
+
+    // The wheel over the VAT rate, on its way down the form, scrolls the form and leaves the rate
+    // that goes on the invoice.
+    void ruedaNoCambiaLaAlicuota()
+    {
+        Formulario f;
+        f.server.on("GET", u"/arca/estado"_s, FakeAnswer::json(kInscripto));
+        f.server.on("POST", u"/articulos"_s, FakeAnswer::json(201, articuloJson("a9", "Yerba")));
+        QVERIFY(f.abrirForm(std::nullopt, {800, 500}));
+        QTRY_VERIFY(f.ivaVisible());
+        auto* combo = f.hijo<QComboBox>(u"articuloAlicuotaIva"_s);
+        auto* pagina = f.form->findChild<QScrollArea*>();
+        QVERIFY(pagina && pagina->verticalScrollBar()->maximum() > 0);
+        girarRueda(combo);
+        QCOMPARE(combo->currentText(), u"21 %"_s);
+        QVERIFY(pagina->verticalScrollBar()->value() > 0);
+        f.escribir("descripcion", u"Pan"_s);
+        QPointer<ArticuloFormScreen> form = f.form;
+        f.clickGuardar();
+        QTRY_COMPARE(f.server.count("POST", u"/articulos"_s), 1);
+        QVERIFY(f.cuerpo("POST", u"/articulos"_s).endsWith("\"alicuota_iva\":21.0}"));
         QTRY_VERIFY(!form);
     }
 

@@ -13,9 +13,11 @@
 #include "screens/perfil/arca_screen.h"
 #include "screens/perfil/perfil_screen.h"
 #include "support/captura.h"
+#include "support/desplegable_abierto.h"
 #include "support/dev_api_proceso.h"
 #include "support/dialogo_de_archivos_de_prueba.h"
 #include "support/recording_url_opener.h"
+#include "support/rueda.h"
 #include "support/teclado.h"
 
 #include <QGuiApplication>
@@ -263,6 +265,37 @@ private slots:
         QTRY_COMPARE(f.snack(), u"Configuración guardada"_s);
         QCOMPARE(f.cuerpoDe("PUT", u"/tenant"_s), cuerpo);
         QCOMPARE(f.relecturas(), relecturas + 1);
+    }
+
+    // The wheel over the printer's model, on its way down the page, scrolls the page and changes
+    // nothing: "Guardar" sends the model as it was.
+    void ruedaNoCambiaElEquipo()
+    {
+        Perfil f(administrador({{"impresora_fiscal_marca", nullptr}}), {800, 700});
+        f.abrir();
+        QTRY_COMPARE(f.mp(), u"mpDesconectado"_s);
+        auto* desplegable = f.hijo<Desplegable>("impresoraEquipo");
+        QCOMPARE(desplegable->currentText(), u"Sin configurar"_s);
+        QScrollArea* pagina = nullptr;
+        for (QWidget* w = desplegable; w && !pagina; w = w->parentWidget())
+            pagina = qobject_cast<QScrollArea*>(w);
+        QVERIFY(pagina && pagina->verticalScrollBar()->maximum() > 0);
+        girarRueda(desplegable);
+        QCOMPARE(desplegable->currentText(), u"Sin configurar"_s);
+        QVERIFY(pagina->verticalScrollBar()->value() > 0);
+        f.hijo<PrimaryButton>("impresoraGuardar")->click();
+        QTRY_COMPARE(f.snack(), u"Configuración guardada"_s);
+        QVERIFY2(f.cuerpoDe("PUT", u"/tenant"_s).startsWith(R"({"impresora_fiscal_marca":null,)"), f.cuerpoDe("PUT", u"/tenant"_s));
+    }
+
+    // On the dark card the printer models read, not only the highlighted one.
+    void listaDeEquiposLegible()
+    {
+        Perfil f;
+        f.abrir();
+        QTRY_COMPARE(f.mp(), u"mpDesconectado"_s);
+        const DesplegableAbierto lista = abrirDesplegable(f.hijo<Desplegable>("impresoraEquipo"), u"perfil_lista_equipos"_s);
+        QVERIFY2(lista.contrasteMinimo >= 4.5, qPrintable(QString::number(lista.contrasteMinimo)));
     }
 
     // The chosen picture goes as the file part "logo", under its name; then the user is read again.

@@ -1141,6 +1141,31 @@ private slots:
         QCOMPARE(p.carrito()->state().at(0).articulo.id, u"a7"_s);
     }
 
+    // A click anywhere else on the counter closes the result, as Escape does: the click does not
+    // reach what lies beneath (not even "Cobrar" again) and the keys come back to the search.
+    void clicFueraCierraElResultado()
+    {
+        PosPantalla p;
+        p.server().on("POST", u"/ventas"_s, FakeAnswer::json(201, ventaRegistrada("v-1", 1500)));
+        QVERIFY(reactivar(p.app.get()));
+        elegirForma(p, u"transferencia"_s);
+        p.agregar("a1", 1500);
+        p.cobrar()->click();
+        QPointer<VentaResultadoDialog> r;
+        QTRY_VERIFY((r = p.dialogo<VentaResultadoDialog>()));
+        p.agregar("a2", 500);
+        auto* velo = p.app->findChild<QWidget*>(u"veloDelDialogo"_s);
+        QVERIFY(velo && velo->isVisible());
+        QCOMPARE(velo->geometry(), p.app->rect());
+        QTest::mouseClick(velo, Qt::LeftButton, {}, velo->mapFromGlobal(p.cobrar()->mapToGlobal(p.cobrar()->rect().center())));
+        QTRY_VERIFY(!r);
+        QTRY_VERIFY(!p.app->findChild<QWidget*>(u"veloDelDialogo"_s));
+        QCOMPARE(p.ventasEnviadas().size(), 1);
+        QCOMPARE(p.carrito()->state().size(), 1);
+        QVERIFY(reactivar(p.app.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), p.hijo<ArticuloSearchField>("posBuscador")->input());
+    }
+
     // Without a held charge the screen is left at once.
     void salirSinCobroRetenido()
     {

@@ -4,6 +4,7 @@
 #include "support/fake_api_server.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -213,6 +214,34 @@ private slots:
         QTRY_COMPARE(rt.codigos, QStringList{QStringLiteral("tarde")});
         QCoreApplication::processEvents();
         QVERIFY(r.codigos.isEmpty());
+    }
+
+    // The wait for the first attempt ends with the client, however it goes and without the event
+    // loop: a dialog closed mid-attempt or an application quitting leaves no coroutine waiting.
+    void primerIntentoTerminaConElCliente_data()
+    {
+        QTest::addColumn<bool>("destruido");
+        QTest::newRow("desconectado") << false;
+        QTest::newRow("destruido") << true;
+    }
+    void primerIntentoTerminaConElCliente()
+    {
+        QFETCH(bool, destruido);
+        QTcpServer mudo; // takes the connection and never answers the handshake
+        QVERIFY(mudo.listen(QHostAddress::LocalHost));
+        ReverbAjustes a = ajustes();
+        a.servidor.port = mudo.serverPort();
+        auto cliente = std::make_unique<ReverbClient>(a);
+        Receptor r;
+        auto conexion = cliente->conectarASesion(r.callback(), QStringLiteral("s"), token);
+        QTRY_VERIFY_WITH_TIMEOUT(mudo.hasPendingConnections(), 5000);
+        QVERIFY(!conexion.isReady());
+        if (destruido)
+            cliente.reset();
+        else
+            QVERIFY(cliente->desconectar().isReady());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(conexion.isReady());
     }
 
     // Keep-alive: the client answers the server's pings, pings after a silence (its longest wait

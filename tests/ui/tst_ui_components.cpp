@@ -3,12 +3,21 @@
 #include "core/theme/material_icon.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/company_title.h"
+#include "core/widgets/desplegable.h"
 #include "core/widgets/lista_de_filas.h"
 #include "core/widgets/lottie_animation.h"
 #include "core/widgets/ordavio_brand.h"
 #include "core/widgets/primary_button.h"
+#include "screens/register/widgets/condicion_iva_dropdown.h"
+#include "support/desplegable_abierto.h"
+#include "support/rueda.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QLabel>
 #include <QStyle>
 #include <QSignalSpy>
@@ -294,6 +303,100 @@ private slots:
         QVERIFY(!AppTheme::of(child).isDark);
         dark.applyTo(&screen);
         QVERIFY(AppTheme::of(child).isDark);
+    }
+
+    // Over a drop-down or a number box without the focus the wheel scrolls the page and leaves the
+    // value, and does not give it the focus; with the focus the wheel changes the value.
+    void ruedaSoloConFoco_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("enfocado");
+        for (const char* tipo : {"desplegable", "entero", "decimal"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 sin foco").arg(QLatin1String(tipo)))) << QString::fromLatin1(tipo) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 con foco").arg(QLatin1String(tipo)))) << QString::fromLatin1(tipo) << true;
+        }
+    }
+    void ruedaSoloConFoco()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, enfocado);
+        QScrollArea area;
+        area.resize(400, 300);
+        auto* pagina = new QWidget;
+        auto* columna = new QVBoxLayout(pagina);
+        auto* otro = new QLineEdit(pagina);
+        columna->addWidget(otro);
+        QWidget* campo = nullptr;
+        std::function<QString()> valor;
+        if (tipo == QLatin1String("desplegable")) {
+            auto* c = new Desplegable(pagina);
+            c->addItems({QStringLiteral("Sin configurar"), QStringLiteral("Uno"), QStringLiteral("Dos")});
+            campo = c;
+            valor = [c] { return c->currentText(); };
+        } else if (tipo == QLatin1String("entero")) {
+            auto* e = new QSpinBox(pagina);
+            e->setValue(50);
+            campo = e;
+            valor = [e] { return e->text(); };
+        } else {
+            auto* d = new QDoubleSpinBox(pagina);
+            d->setValue(21);
+            campo = d;
+            valor = [d] { return d->text(); };
+        }
+        columna->addWidget(campo);
+        columna->addSpacing(1200);
+        area.setWidget(pagina);
+        area.setWidgetResizable(true);
+        area.show();
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        (enfocado ? campo : static_cast<QWidget*>(otro))->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        const QString antes = valor();
+
+        girarRueda(campo);
+        QCOMPARE(valor() != antes, enfocado);
+        QCOMPARE(area.verticalScrollBar()->value() > 0, !enfocado);
+        QCOMPARE(campo->hasFocus(), enfocado);
+    }
+
+    // Every drop-down list reads on every background, the dark screens' too, and shows all its
+    // entries when they fit.
+    void listasLegibles_data()
+    {
+        QTest::addColumn<bool>("oscuro");
+        QTest::addColumn<bool>("condicionIva");
+        QTest::newRow("claro") << false << false;
+        QTest::newRow("oscuro") << true << false;
+        QTest::newRow("oscuro, condición frente al IVA") << true << true;
+    }
+    void listasLegibles()
+    {
+        QFETCH(bool, oscuro);
+        QFETCH(bool, condicionIva);
+        QWidget pantalla;
+        pantalla.resize(500, 400);
+        (oscuro ? AppTheme::dark() : AppTheme::light()).applyTo(&pantalla);
+        auto* columna = new QVBoxLayout(&pantalla);
+        QComboBox* combo = nullptr;
+        if (condicionIva) {
+            auto* d = new CondicionIvaDropdown(CondicionIva::monotributista, {}, {}, &pantalla);
+            columna->addWidget(d);
+            combo = d->comboBox();
+        } else {
+            auto* d = new Desplegable(&pantalla);
+            d->addItems({QStringLiteral("Sin configurar"), QStringLiteral("Moretti Génesis (impresora)"), QStringLiteral("Exento"),
+                         QStringLiteral("Otra")});
+            columna->addWidget(d);
+            combo = d;
+        }
+        columna->addStretch();
+        pantalla.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pantalla));
+        const DesplegableAbierto lista = abrirDesplegable(combo, QStringLiteral("lista_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(lista.todasALaVista);
+        QVERIFY2(lista.contrasteMinimo >= 4.5, qPrintable(QString::number(lista.contrasteMinimo)));
     }
 
     void materialIcons_data()

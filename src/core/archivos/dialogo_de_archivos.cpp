@@ -26,6 +26,13 @@ QString filtro(const QString& extension)
         patrones.append(QStringLiteral("*.") + e);
     return QStringLiteral("Archivos %1 (%2)").arg(extensiones.join(QStringLiteral(", ")).toUpper(), patrones.join(QLatin1Char(' ')));
 }
+// The user's Documents folder, or home where there is none: never the working directory, which
+// is where Qt's dialog falls back to for a folder that does not exist.
+QString carpetaInicial()
+{
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documentos.isEmpty() && QFileInfo(documentos).isDir() ? documentos : QDir::homePath();
+}
 } // namespace
 
 std::optional<QString> DialogoDeArchivos::guardar(QWidget* padre, const QString& titulo, const QString& nombrePropuesto,
@@ -57,8 +64,7 @@ std::optional<ArchivoElegido> DialogoDeArchivos::abrir(QWidget* padre, const QSt
 
 std::optional<QString> QtDialogoDeArchivos::elegirDestino(QWidget* padre, const QString& titulo, const QString& nombrePropuesto)
 {
-    const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString ruta = QFileDialog::getSaveFileName(padre, titulo, QDir(carpeta).filePath(nombrePropuesto),
+    const QString ruta = QFileDialog::getSaveFileName(padre, titulo, QDir(carpetaInicial()).filePath(nombrePropuesto),
                                                       filtro(QFileInfo(nombrePropuesto).suffix()));
     if (ruta.isEmpty())
         return std::nullopt;
@@ -67,8 +73,7 @@ std::optional<QString> QtDialogoDeArchivos::elegirDestino(QWidget* padre, const 
 
 std::optional<QString> QtDialogoDeArchivos::elegirArchivo(QWidget* padre, const QString& titulo, const QString& extension)
 {
-    const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString ruta = QFileDialog::getOpenFileName(padre, titulo, carpeta, filtro(extension));
+    const QString ruta = QFileDialog::getOpenFileName(padre, titulo, carpetaInicial(), filtro(extension));
     if (ruta.isEmpty())
         return std::nullopt;
     return ruta;

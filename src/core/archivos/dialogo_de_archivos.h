@@ -32,7 +32,8 @@ public:
     std::optional<ArchivoElegido> abrir(QWidget* padre, const QString& titulo, const QString& extension);
 };
 
-// The dialogs of the desktop, through QFileDialog.
+// The dialogs of the desktop, through QFileDialog; they open in the user's Documents folder, or
+// in home where there is none.
 class QtDialogoDeArchivos : public DialogoDeArchivos {
 public:
     std::optional<QString> elegirDestino(QWidget* padre, const QString& titulo, const QString& nombrePropuesto) override;

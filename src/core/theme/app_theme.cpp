@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/theme/enter_activa_botones.h"
+#include "core/theme/rueda_con_foco.h"
 #include "core/theme/texto_plano.h"
 
 #include <QApplication>
@@ -87,9 +88,10 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, 
 QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background: ${lightGrey}; color: ${slate}; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView {
-    background: #FFFFFF; border: 1px solid ${border}; selection-background-color: ${indigo09};
-    selection-color: ${navy}; outline: none; padding: 4px;
+    background: #FFFFFF; color: ${navy}; border: 1px solid ${border}; selection-background-color: ${indigo09};
+    selection-color: ${navy}; outline: none;
 }
+QComboBox QAbstractItemView::item { padding: 4px 8px; }
 
 QPushButton {
     background: #FFFFFF; color: ${indigo}; border: 1px solid ${border}; border-radius: 12px;
@@ -204,6 +206,10 @@ QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
     border: 2px solid ${orange}; padding: 8px 11px;
+}
+QComboBox QAbstractItemView {
+    background: ${night}; color: #FFFFFF; border: 1px solid ${lavender50}; selection-background-color: ${navy};
+    selection-color: #FFFFFF;
 }
 QPushButton { background: transparent; color: #FFFFFF; border: 1px solid ${lavender50}; }
 QPushButton:hover { background: ${white10}; }
@@ -339,6 +345,7 @@ void AppTheme::apply(QApplication& app) const
     app.setFont(font(14));
     app.setStyleSheet(styleSheet);
     instalarEnterEnBotones(app);
+    instalarRuedaConFoco(app);
     instalarTextoPlano(app);
 }
 

@@ -1,5 +1,7 @@
 #include "core/theme/enter_activa_botones.h"
 
+#include "core/theme/filtro_de_aplicacion.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QCheckBox>
@@ -40,10 +42,5 @@ protected:
 
 void instalarEnterEnBotones(QApplication& app)
 {
-    const char* const nombre = "enterActivaBotones";
-    if (app.findChild<QObject*>(QLatin1String(nombre), Qt::FindDirectChildrenOnly))
-        return;
-    auto* filtro = new EnterActivaBotones(&app);
-    filtro->setObjectName(QLatin1String(nombre));
-    app.installEventFilter(filtro);
+    instalarFiltroUnaVez<EnterActivaBotones>(app, "enterActivaBotones");
 }

@@ -1,5 +1,7 @@
 #include "core/theme/texto_plano.h"
 
+#include "core/theme/filtro_de_aplicacion.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -29,12 +31,7 @@ protected:
 
 void instalarTextoPlano(QApplication& app)
 {
-    const char* const nombre = "textoPlano";
-    if (app.findChild<QObject*>(QLatin1String(nombre), Qt::FindDirectChildrenOnly))
-        return;
-    auto* filtro = new TextoPlano(&app);
-    filtro->setObjectName(QLatin1String(nombre));
-    app.installEventFilter(filtro);
+    instalarFiltroUnaVez<TextoPlano>(app, "textoPlano");
 }
 
 QLabel* conMarcado(QLabel* label)

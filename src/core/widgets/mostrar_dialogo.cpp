@@ -95,15 +95,17 @@ private:
 
 QCoro::Task<int> mostrarDialogoDescartable(QDialog* dialogo)
 {
-    QWidget* ventana = dialogo->parentWidget() ? dialogo->parentWidget()->window() : nullptr;
-    // The veil holds the window's focus meanwhile; it goes back where it was.
+    QPointer<QWidget> ventana = dialogo->parentWidget() ? dialogo->parentWidget()->window() : nullptr;
+    // The veil holds the window's focus meanwhile; it goes back where it was, unless the caller
+    // has already put it somewhere else.
     QPointer<QWidget> foco = ventana ? ventana->focusWidget() : nullptr;
     // Not modal: a modal dialog's window never sees the click that should dismiss it.
     QPointer<QWidget> velo = ventana ? new Velo(ventana, dialogo) : nullptr;
     FinDelDialogo fin{dialogo, ventana == nullptr};
     const int resultado = co_await fin;
+    const bool focoEnElVelo = velo && ventana && ventana->focusWidget() == velo;
     delete velo.data();
-    if (foco)
+    if (foco && focoEnElVelo)
         foco->setFocus();
     co_return resultado;
 }

@@ -173,6 +173,12 @@ const QString kCuentaCorriente = QStringLiteral("cuenta_corriente");
 const QStringList kFormas = {QStringLiteral("efectivo"), kTarjeta, QStringLiteral("transferencia"),
                              QStringLiteral("mercado_pago"), kCuentaCorriente};
 
+// A dialog that a click outside closes, left open on its own; it deletes itself on closing.
+QCoro::Task<void> abrirDescartable(QDialog* dialogo)
+{
+    co_await mostrarDialogoDescartable(dialogo);
+}
+
 // A key hint of the wide layout: the key in a cap, then what it does.
 QWidget* atajo(const QString& tecla, const QString& descripcion, QWidget* parent)
 {
@@ -644,7 +650,8 @@ void PosScreen::_mostrarResultado(const VentaModel& venta, bool facturaPedida)
     // Closed, the keys come back to the search: the next scan lands at once.
     connect(dialogo, &QDialog::finished, this,
             [this] { QTimer::singleShot(0, this, [this] { _enfocarBusqueda(Qt::OtherFocusReason); }); });
-    dialogo->open();
+    // A click anywhere else on the counter closes it, as Escape does.
+    sinEsperar(abrirDescartable(dialogo), this);
 }
 
 QCoro::Task<void> PosScreen::cobrar()

@@ -90,12 +90,8 @@ CondicionIvaDropdown::CondicionIvaDropdown(std::optional<CondicionIva> value,
     _combo->setFixedHeight(52 + int(kFloat / 2) + 1);
     _combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _combo->setCursor(Qt::PointingHandCursor);
-    _combo->setFont(AppTheme::font(15));
     for (CondicionIva c : condicionesIva())
         _combo->addItem(etiquetaCondicionIva(c), int(c));
-    _combo->view()->setStyleSheet(QStringLiteral(
-        "QAbstractItemView { background: #141A33; color: #FFFFFF; border: 1px solid rgba(201, 207, 238, 128);"
-        " selection-background-color: #232C63; selection-color: #FFFFFF; outline: none; padding: 4px; }"));
     connect(_combo, &QComboBox::activated, this, [this](int index) {
         const auto c = CondicionIva(_combo->itemData(index).toInt());
         if (_onChanged)

@@ -9,8 +9,8 @@ class ProviderContainer;
 class QLabel;
 
 // The outcome of a sale just charged: its number and total (or that it was stored offline), the
-// state of its invoice and the print actions. Escape or "Nueva venta" closes it; "Nueva venta"
-// also clears the registered sale.
+// state of its invoice and the print actions. Escape, a click outside it or "Nueva venta" closes
+// it; "Nueva venta" also clears the registered sale.
 class VentaResultadoDialog : public QDialog {
     Q_OBJECT
 public:
