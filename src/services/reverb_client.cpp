@@ -58,6 +58,8 @@ namespace {
 // destroyed, the application quitting), and this coroutine and its callers would wait for ever.
 // The connection always reports the end of that attempt, at the latest when it is destroyed.
 struct FinDelPrimerIntento {
+    explicit FinDelPrimerIntento(PusherConexion* c) : conexion(c) {}
+
     PusherConexion* conexion;
     QMetaObject::Connection terminado;
 
