@@ -361,6 +361,10 @@ private slots:
         QTest::keyClick(monto, Qt::Key_Return);
         QCOMPARE(dialogo->error(), u"Ingresá un monto válido: escribilo sin puntos de miles."_s);
         QVERIFY(guardarCaptura(dialogo, u"pago_cta_cte_con_punto_de_miles"_s));
+        // The message makes room for itself: the payment methods keep their height.
+        auto* formas = dialogo->findChild<QWidget*>(u"pagoFormaPago"_s);
+        const auto alto = [formas] { return formas->hasHeightForWidth() ? formas->heightForWidth(formas->width()) : formas->sizeHint().height(); };
+        QTRY_VERIFY2(formas->height() >= alto(), qPrintable(u"%1 < %2"_s.arg(formas->height()).arg(alto())));
         QCoreApplication::processEvents();
         QVERIFY(dialogo->isVisible());
         QCOMPARE(d.server.count("POST", u"/clientes/c1/pagos"_s), 0);

@@ -94,8 +94,11 @@ void PagoCtaCteDialog::_confirmar()
         error = QStringLiteral("El monto no puede superar el saldo adeudado.");
     _error->setText(error);
     _error->setVisible(!error.isEmpty());
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        // The dialog grows to the message instead of squeezing the fields above it.
+        adjustSize();
         return;
+    }
     const QString nota = _nota->text().trimmed();
     _resultado = PagoCtaCte{_formaPago, *centavos, nota.isEmpty() ? std::nullopt : std::optional(nota)};
     accept();
